@@ -1,0 +1,274 @@
+#include "NordavelProcessor.h"
+
+namespace
+{
+constexpr float trimMinDb = -24.0f;
+constexpr float trimMaxDb = 24.0f;
+constexpr float trimStepDb = 0.1f;
+constexpr int parameterVersion = 1;
+
+juce::AudioChannelSet inputSetOf (const juce::AudioProcessor::BusesLayout& layout)
+{
+    return layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layout.getChannelSet (true, 0);
+}
+
+juce::AudioChannelSet outputSetOf (const juce::AudioProcessor::BusesLayout& layout)
+{
+    return layout.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layout.getChannelSet (false, 0);
+}
+} // namespace
+
+NordavelProcessor::NordavelProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier ("NORDAVEL"), createParameterLayout())
+{
+    trimValue = parameters.getRawParameterValue ("trim");
+    phaseValue = parameters.getRawParameterValue ("phase");
+}
+
+NordavelProcessor::~NordavelProcessor()
+{
+    // A finish posted by the audio thread must never run on a dying processor.
+    cancelPendingUpdate();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout NordavelProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "trim", parameterVersion },
+        "TRIM",
+        juce::NormalisableRange<float> (trimMinDb, trimMaxDb, trimStepDb),
+        0.0f,
+        juce::AudioParameterFloatAttributes().withLabel ("dB")));
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (
+        juce::ParameterID { "phase", parameterVersion },
+        "PHASE",
+        false));
+
+    return layout;
+}
+
+const juce::String NordavelProcessor::getName() const { return "NORDAVEL"; }
+void NordavelProcessor::releaseResources() {}
+double NordavelProcessor::getTailLengthSeconds() const { return 0.0; }
+bool NordavelProcessor::acceptsMidi() const { return false; }
+bool NordavelProcessor::producesMidi() const { return false; }
+bool NordavelProcessor::hasEditor() const { return true; }
+int NordavelProcessor::getNumPrograms() { return 1; }
+int NordavelProcessor::getCurrentProgram() { return 0; }
+void NordavelProcessor::setCurrentProgram (int) {}
+const juce::String NordavelProcessor::getProgramName (int) { return {}; }
+void NordavelProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorEditor* NordavelProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool NordavelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = inputSetOf (layouts);
+    const auto out = outputSetOf (layouts);
+
+    if (in != out)
+        return false;
+
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+// Host's calling thread, never while a block is processed.
+void NordavelProcessor::prepareToPlay (double sampleRate, int)
+{
+    inputVu.prepare (sampleRate);
+    outputVu.prepare (sampleRate);
+    inputPeakHold.prepare (sampleRate);
+    outputPeakHold.prepare (sampleRate);
+    trimRamp.prepare (sampleRate);
+
+    const juce::SpinLock::ScopedLockType lock (learnLock);
+    learnEngine.prepare (sampleRate);
+}
+
+// Audio thread.
+void NordavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int inputs = getTotalNumInputChannels();
+    const int outputs = getTotalNumOutputChannels();
+    const int samples = buffer.getNumSamples();
+
+    for (int ch = inputs; ch < outputs; ++ch)
+        buffer.clear (ch, 0, samples);
+
+    if (inputs == 0 || samples == 0)
+        return;
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+
+    if (auto* host = getPlayHead())
+        position = host->getPosition();
+
+    transportRunning.store (position.hasValue() ? position->getIsPlaying() : true, std::memory_order_relaxed);
+
+    const float* const* in = buffer.getArrayOfReadPointers();
+    inputVu.process (in, inputs, samples);
+    inputPeakHold.process (in, inputs, samples);
+
+    if (learnLock.tryEnter())
+    {
+        if (learnEngine.state == Learning)
+        {
+            learnEngine.process (in, inputs, samples);
+
+            if (position.hasValue())
+            {
+                if (position->getIsPlaying())
+                    wasPlaying = true;
+                else if (wasPlaying)
+                    requestAutoFinish();
+            }
+        }
+
+        learnLock.exit();
+    }
+
+    // The exchange comes before the load, so a snap sees the value stored before it was raised.
+    const bool snap = snapTrimRequested.exchange (false);
+    const float trimDb = trimValue->load();
+
+    if (snap)
+        trimRamp.snapToTrimDb (trimDb);
+    else
+        trimRamp.setTrimDb (trimDb);
+
+    trimRamp.setPhaseInvert (phaseValue->load() >= 0.5f);
+    trimRamp.process (buffer.getArrayOfWritePointers(), inputs, samples);
+
+    const float* const* out = buffer.getArrayOfReadPointers();
+    outputVu.process (out, inputs, samples);
+    outputPeakHold.process (out, inputs, samples);
+
+    inputClip.store (inputPeakHold.isLit(), std::memory_order_relaxed);
+    outputClip.store (outputPeakHold.isLit(), std::memory_order_relaxed);
+    inputLevelVu.store (inputVu.getLevelVu(), std::memory_order_relaxed);
+    outputLevelVu.store (outputVu.getLevelVu(), std::memory_order_relaxed);
+
+    lastProcessTimeMs.store (juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
+}
+
+// Audio thread, with learnLock held. Posts at most one finish per learn.
+void NordavelProcessor::requestAutoFinish()
+{
+    if (! autoFinishRequested.exchange (true))
+        triggerAsyncUpdate();
+}
+
+// Message thread.
+void NordavelProcessor::handleAsyncUpdate()
+{
+    autoFinishRequested.exchange (false);
+    finishLearn();
+}
+
+// Message thread.
+void NordavelProcessor::toggleLearn()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (learnLock);
+
+        if (learnEngine.state != Learning)
+        {
+            wasPlaying = false;
+            cancelPendingUpdate();   // a finish posted for an earlier learn must not end this one
+            autoFinishRequested.exchange (false);
+            learnEngine.start();
+            return;
+        }
+    }
+
+    finishLearn();
+}
+
+// Message thread.
+void NordavelProcessor::finishLearn()
+{
+    LearnResult result;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (learnLock);
+
+        if (learnEngine.state != Learning)
+            return;
+
+        learnResult = learnEngine.finish (trimValue->load());
+        result = learnResult;
+    }
+
+    // The host is called only after the lock is released.
+    if (result.state != NoSignal)
+        setTrimWithSnap (result.trimDb);
+}
+
+// Message thread. One complete gesture, so the host records one edit.
+void NordavelProcessor::setTrimWithSnap (float trimDb)
+{
+    auto* p = parameters.getParameter ("trim");
+
+    if (p == nullptr)
+        return;
+
+    p->beginChangeGesture();
+    const auto& range = p->getNormalisableRange();
+    p->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (trimDb)));
+    p->endChangeGesture();
+
+    if (isAudioIdle())
+        snapTrimRequested.exchange (true);
+}
+
+bool NordavelProcessor::isAudioIdle() const
+{
+    if (! transportRunning.load (std::memory_order_relaxed))
+        return true;
+
+    return juce::Time::getMillisecondCounterHiRes() - lastProcessTimeMs.load (std::memory_order_relaxed) >= audioIdleMs;
+}
+
+int NordavelProcessor::getLearnState() const
+{
+    const juce::SpinLock::ScopedLockType lock (learnLock);
+    return learnEngine.state;
+}
+
+LearnResult NordavelProcessor::getLearnResult() const
+{
+    const juce::SpinLock::ScopedLockType lock (learnLock);
+    return learnResult;
+}
+
+void NordavelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void NordavelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new NordavelProcessor();
+}

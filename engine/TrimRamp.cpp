@@ -1,0 +1,98 @@
+#include "TrimRamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float dbToGain (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+} // namespace
+
+void TrimRamp::prepare (double sampleRate) noexcept
+{
+    rampLength = 0;
+
+    if (sampleRate > 0.0)
+        rampLength = (int) std::max (0L, std::lround (rampSeconds * sampleRate));
+
+    currentGain = targetGain;
+    rampRemaining = 0;
+    step = 0.0f;
+    firstBlock = true;
+}
+
+void TrimRamp::setTrimDb (float trimDb) noexcept
+{
+    if (trimDb == lastTrimDb)
+        return;
+
+    lastTrimDb = trimDb;
+    targetGain = dbToGain (trimDb);
+
+    if (firstBlock || rampLength < 1)
+    {
+        currentGain = targetGain;
+        step = 0.0f;
+        rampRemaining = 0;
+        firstBlock = false;
+        return;
+    }
+
+    rampRemaining = rampLength;
+    step = (targetGain - currentGain) / (float) rampLength;
+}
+
+void TrimRamp::snapToTrimDb (float trimDb) noexcept
+{
+    lastTrimDb = trimDb;
+    targetGain = dbToGain (trimDb);
+    currentGain = targetGain;
+    step = 0.0f;
+    rampRemaining = 0;
+    firstBlock = false;
+}
+
+void TrimRamp::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    firstBlock = false;
+
+    if (channels == nullptr || numChannels <= 0 || numSamples <= 0)
+        return;
+
+    const float polarity = phaseInvert ? -1.0f : 1.0f;
+
+    if (rampRemaining == 0)
+    {
+        // Steady gain: the same product for every sample, in a loop the
+        // compiler can vectorise.
+        const float g = polarity * currentGain;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* data = channels[c];
+
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = g * data[i];
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (rampRemaining > 0)
+        {
+            --rampRemaining;
+            // The last step lands on the target exactly, with no accumulated error.
+            currentGain = rampRemaining == 0 ? targetGain : currentGain + step;
+        }
+
+        const float g = polarity * currentGain;
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = g * channels[c][i];
+    }
+}

@@ -1,0 +1,6 @@
+target_sources(Nordavel PRIVATE
+    engine/NordavelProcessor.cpp
+    engine/TrimRamp.cpp
+    engine/LevelDetectors.cpp
+    engine/LearnEngine.cpp
+    engine/LoudnessMeter.cpp)

@@ -1,0 +1,1 @@
+# Control kit sources.
