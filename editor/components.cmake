@@ -1,0 +1,1 @@
+# The window's components: level meter, info bar and help texts.

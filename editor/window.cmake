@@ -1,0 +1,1 @@
+# The editor window: NordavelEditor, its panel button, status display and painting.
