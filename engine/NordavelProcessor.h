@@ -10,7 +10,7 @@
 
 // One plug-in instance: the parameter tree, the trim stage, the meters and
 // the LEARN engine. The editor reads the published fields without a lock.
-class NordavelProcessor final : public juce::AudioProcessor,
+class NordavelProcessor : public juce::AudioProcessor,
                                 public juce::AsyncUpdater
 {
 public:
