@@ -1,5 +1,7 @@
 #include "NordavelProcessor.h"
 
+#include "NordavelEditor.h"
+
 namespace
 {
 constexpr float trimMinDb = -24.0f;
@@ -67,7 +69,7 @@ void NordavelProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* NordavelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NordavelEditor (*this);
 }
 
 bool NordavelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,0 +1,136 @@
+#include "EditorTestSupport.h"
+
+using namespace nordavel::test;
+
+TEST (EditorWindow, HostOpensAFixedSizeWindow)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+
+    EXPECT_EQ (open.processor.getActiveEditor(), &e);
+    EXPECT_EQ (e.getWidth(), 720);
+    EXPECT_EQ (e.getHeight(), 480);
+    EXPECT_FALSE (e.isResizable());
+    EXPECT_EQ (e.resizableCorner, nullptr);
+    EXPECT_NE (NordavelEditorTestAccess::icon (e), nullptr) << "the embedded icon did not parse";
+}
+
+TEST (EditorWindow, ChildrenInOrderWithTheirBoundsAndIds)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+
+    struct Row
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+    };
+
+    // In z-order, back to front.
+    const Row rows[] = {
+        { "knobTrim", { 354, 118, 140, 140 } },
+        { "btnLearn", { 344, 292, 160, 40 } },
+        { "btnPhase", { 384, 408, 80, 28 } },
+        { "learnStatusLine1", { 344, 338, 160, 20 } },
+        { "learnStatusLine2", { 344, 358, 160, 20 } },
+        { "meterIn", { 48, 124, 56, 280 } },
+        { "meterOut", { 208, 124, 56, 280 } },
+        { "infoBar", { 0, 44, 720, 36 } },
+    };
+
+    ASSERT_EQ (e.getNumChildComponents(), (int) std::size (rows));
+
+    for (int i = 0; i < (int) std::size (rows); ++i)
+    {
+        auto* c = e.getChildComponent (i);
+        EXPECT_EQ (c->getComponentID(), rows[i].id) << "child " << i;
+        EXPECT_EQ (c->getBounds(), rows[i].bounds) << rows[i].id;
+        EXPECT_TRUE (c->isVisible()) << rows[i].id;
+    }
+
+    EXPECT_NE (dynamic_cast<VexmoorKnob*> (&child (e, "knobTrim")), nullptr);
+    EXPECT_NE (dynamic_cast<nordavel::LevelMeter*> (&child (e, "meterIn")), nullptr);
+    EXPECT_NE (dynamic_cast<nordavel::LevelMeter*> (&child (e, "meterOut")), nullptr);
+    EXPECT_NE (dynamic_cast<InfoBar*> (&child (e, "infoBar")), nullptr);
+
+    // The layout does not follow the window's size.
+    e.setBounds (0, 0, 300, 200);
+    EXPECT_EQ (child (e, "btnLearn").getBounds(), (juce::Rectangle<int> { 344, 292, 160, 40 }));
+    EXPECT_EQ (child (e, "infoBar").getBounds(), (juce::Rectangle<int> { 0, 44, 720, 36 }));
+}
+
+TEST (EditorWindow, ButtonsAndLabelsAreSetUp)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+
+    auto& learn = child<NordavelEditor::PanelButton> (e, "btnLearn");
+    auto& phase = child<NordavelEditor::PanelButton> (e, "btnPhase");
+
+    EXPECT_EQ (learn.getButtonText(), "LEARN");
+    EXPECT_EQ (learn.getName(), "LEARN");
+    EXPECT_TRUE (learn.isBold());
+    EXPECT_EQ (learn.getFontHeight(), 17.0f);
+    EXPECT_FALSE (learn.getClickingTogglesState());
+
+    EXPECT_EQ (phase.getButtonText(), juce::String::charToString ((juce::juce_wchar) 0x00d8));
+    EXPECT_FALSE (phase.isBold());
+    EXPECT_EQ (phase.getFontHeight(), 12.0f);
+    EXPECT_TRUE (phase.getClickingTogglesState());
+
+    for (auto* id : { "learnStatusLine1", "learnStatusLine2", "infoBar" })
+    {
+        auto& c = child (e, id);
+        bool self = true, children = true;
+        c.getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self) << id;
+        EXPECT_FALSE (children) << id;
+    }
+
+    for (auto line : { 1, 2 })
+        EXPECT_EQ (statusLine (e, line).getJustificationType(), juce::Justification::centred);
+
+    EXPECT_EQ (statusLine (e, 1).getFont().getHeight(), 16.0f);
+    EXPECT_EQ (statusLine (e, 1).getFont().getTypefaceName(), VexmoorTheme::regularFont (16.0f).getTypefaceName());
+    EXPECT_EQ (child<VexmoorKnob> (e, "knobTrim").getValueTextMaxHeight(), 20.0f);
+}
+
+TEST (EditorWindow, KnobFollowsTrimBothWays)
+{
+    OpenEditor open;
+    auto& knob = child<VexmoorKnob> (*open.editor, "knobTrim");
+    auto* trim = open.processor.parameters.getParameter ("trim");
+
+    EXPECT_EQ (knob.getMinimum(), -24.0);
+    EXPECT_EQ (knob.getMaximum(), 24.0);
+    EXPECT_NEAR (knob.getInterval(), 0.1, 1e-6);
+    EXPECT_EQ (knob.getValue(), 0.0);
+
+    trim->setValueNotifyingHost (trim->convertTo0to1 (6.5f));
+    EXPECT_NEAR (knob.getValue(), 6.5, 1e-4);
+
+    knob.setValue (-12.3, juce::sendNotificationSync);
+    EXPECT_NEAR (open.processor.trimValue->load(), -12.3f, 1e-4f);
+}
+
+TEST (EditorWindow, PolarityButtonFollowsPhaseBothWays)
+{
+    OpenEditor open;
+    auto& button = child<NordavelEditor::PanelButton> (*open.editor, "btnPhase");
+    auto* phase = open.processor.parameters.getParameter ("phase");
+
+    EXPECT_FALSE (button.getToggleState());
+
+    phase->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (button.getToggleState());
+
+    // A click flips the toggle and the parameter follows.
+    button.triggerClick();
+    pumpMessages (30);
+    EXPECT_FALSE (button.getToggleState());
+    EXPECT_EQ (open.processor.phaseValue->load(), 0.0f);
+
+    button.triggerClick();
+    pumpMessages (30);
+    EXPECT_EQ (open.processor.phaseValue->load(), 1.0f);
+}

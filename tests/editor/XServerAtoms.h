@@ -1,0 +1,4 @@
+#pragma once
+
+// Creates the window-manager atoms that a bare X server lacks.
+void createWindowManagerAtoms();

@@ -1,0 +1,3 @@
+# The X server helper of the editor tests talks to Xlib directly.
+find_package(X11 REQUIRED)
+target_link_libraries(${test_target} PRIVATE X11::X11)
