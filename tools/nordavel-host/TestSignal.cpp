@@ -1,0 +1,120 @@
+#include "TestSignal.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace nordavelhost
+{
+
+Programme makeTone (const ToneSettings& settings)
+{
+    Programme p;
+    p.sampleRate = settings.sampleRate;
+
+    const auto numSamples = (int) std::lround (settings.seconds * settings.sampleRate);
+    const auto amplitude = std::pow (10.0, settings.levelDbfs / 20.0);
+    const auto increment = juce::MathConstants<double>::twoPi * settings.frequency / settings.sampleRate;
+
+    p.audio.setSize (settings.numChannels, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = (float) (amplitude * std::sin (increment * (double) i));
+
+        for (int c = 0; c < settings.numChannels; ++c)
+            p.audio.setSample (c, i, x);
+    }
+
+    return p;
+}
+
+bool readWav (const juce::File& file, Programme& programme, juce::String& error)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+    {
+        error = "cannot read WAV file " + file.getFullPathName();
+        return false;
+    }
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+    {
+        error = "the WAV file must be mono or stereo";
+        return false;
+    }
+
+    programme.sampleRate = reader->sampleRate;
+    programme.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&programme.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return true;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                          (unsigned int) audio.getNumChannels(),
+                                                                          32, {}, 0));
+
+    if (writer == nullptr)
+    {
+        error = "cannot create a WAV writer for " + file.getFullPathName();
+        return false;
+    }
+
+    stream.release();   // the writer owns it now
+
+    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+    {
+        error = "writing " + file.getFullPathName() + " failed";
+        return false;
+    }
+
+    return true;
+}
+
+double levelVu (const juce::AudioBuffer<float>& audio)
+{
+    const auto numChannels = audio.getNumChannels();
+    const auto numSamples = audio.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return -100.0;
+
+    double sum = 0.0;
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) audio.getSample (c, i) * (double) audio.getSample (c, i);
+
+    const auto meanSquare = sum / ((double) numChannels * (double) numSamples);
+
+    if (meanSquare <= 1e-20)
+        return -100.0;
+
+    return 10.0 * std::log10 (meanSquare) + 3.0103 + 18.0;
+}
+
+double peakDbfs (const juce::AudioBuffer<float>& audio)
+{
+    float peak = 0.0f;
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        peak = juce::jmax (peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
+
+    return peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -100.0;
+}
+
+} // namespace nordavelhost
