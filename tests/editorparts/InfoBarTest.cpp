@@ -3,7 +3,10 @@
 #include "PartsTestSupport.h"
 #include "VexmoorTheme.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using partstest::argb;
 using partstest::argbAt;
@@ -98,20 +101,77 @@ TEST (InfoBar, StartsEmptyTransparentAndReadsNoText)
     EXPECT_FALSE (childClicks);
 }
 
-TEST (InfoBar, MouseOverTheBarReachesTheWindowBeneath)
+namespace
 {
-    juce::Component window;
-    window.setSize (720, 480);
-    window.setVisible (true);
-    InfoBar bar (helpSources (HelpLanguage::english));
-    juce::Component childOfBar;
-    bar.addAndMakeVisible (childOfBar);
-    childOfBar.setBounds (100, 0, 200, 36);
-    window.addAndMakeVisible (bar);
-    bar.setBounds (0, 44, 720, 36);
+// A window that notes the components its hover and click events came from.
+struct RecordingWindow final : juce::Component
+{
+    void mouseEnter (const juce::MouseEvent& e) override { from.push_back (e.eventComponent); }
+    void mouseMove (const juce::MouseEvent& e) override { from.push_back (e.eventComponent); }
+    void mouseDown (const juce::MouseEvent& e) override { from.push_back (e.eventComponent); }
 
-    for (const auto point : { juce::Point<int> (10, 60), juce::Point<int> (200, 60), juce::Point<int> (719, 79) })
-        EXPECT_EQ (window.getComponentAt (point), &window) << point.toString();
+    std::vector<juce::Component*> from;
+};
+
+// Listens to the window's children too, as the editor does.
+struct WindowOnTheDesktop
+{
+    WindowOnTheDesktop()
+    {
+        window.setBounds (40, 40, 720, 480);
+        window.addAndMakeVisible (control);
+        control.setBounds (48, 124, 56, 280);
+        window.addAndMakeVisible (bar);
+        bar.setBounds (0, 44, 720, 36);
+        bar.addAndMakeVisible (childOfBar);
+        childOfBar.setBounds (100, 0, 200, 36);
+        window.addMouseListener (&window, true);
+        window.setVisible (true);
+        window.addToDesktop (0);
+    }
+
+    ~WindowOnTheDesktop() { window.removeMouseListener (&window); }
+
+    void moveTo (juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, ++time);
+    }
+
+    RecordingWindow window;
+    juce::Component control;
+    InfoBar bar { helpSources (HelpLanguage::english) };
+    juce::Component childOfBar;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+} // namespace
+
+TEST (InfoBar, HoverAndClicksOverTheBarReachTheWindowAsItsOwn)
+{
+    using ::testing::Each;
+    using ::testing::Eq;
+    using ::testing::IsEmpty;
+    using ::testing::Not;
+
+    WindowOnTheDesktop w;
+    ASSERT_NE (w.window.getPeer(), nullptr);
+
+    w.moveTo ({ 70.0f, 200.0f });
+    EXPECT_THAT (w.window.from, Not (IsEmpty()));
+    EXPECT_THAT (w.window.from, Each (Eq (&w.control))) << "a hovered child is the event's component";
+
+    w.window.from.clear();
+    w.moveTo ({ 50.0f, 60.0f });
+    w.moveTo ({ 200.0f, 62.0f });
+    EXPECT_THAT (w.window.from, Not (IsEmpty()));
+    EXPECT_THAT (w.window.from, Each (Eq (&w.window))) << "hovering the bar or its child is hovering the window";
+
+    w.window.from.clear();
+    w.moveTo ({ 200.0f, 62.0f }, juce::ModifierKeys::leftButtonModifier);
+    w.moveTo ({ 200.0f, 62.0f });
+    EXPECT_THAT (w.window.from, Not (IsEmpty()));
+    EXPECT_THAT (w.window.from, Each (Eq (&w.window))) << "clicking the bar is clicking the window";
 }
 
 TEST (InfoBar, FirstPaintShowsTheDefaultText)

@@ -1,3 +1,7 @@
+# The tests' X server helper talks to Xlib directly.
+find_package(X11 REQUIRED)
+target_link_libraries(${test_target} PRIVATE X11::X11)
+
 # The display language is chosen once per process, so each language gets a
 # process of its own, started with a known locale.
 foreach(case IN ITEMS "Japanese|ja|LANGUAGE=set:ja_JP.UTF-8:en" "English|en|LANGUAGE=set:en_GB:ja")
