@@ -45,11 +45,6 @@ struct WindowBar
     InfoBar bar;
 };
 
-bool isInside (int x, int y, juce::Rectangle<int> area)
-{
-    return area.contains (x, y);
-}
-
 // Every pixel outside the allowed areas shows the backdrop.
 void expectOnlyInside (const juce::Image& image, std::initializer_list<juce::Rectangle<int>> allowed)
 {
@@ -60,7 +55,7 @@ void expectOnlyInside (const juce::Image& image, std::initializer_list<juce::Rec
         {
             bool permitted = false;
             for (const auto& area : allowed)
-                permitted = permitted || isInside (x, y, area);
+                permitted = permitted || area.contains (x, y);
 
             if (! permitted && argbAt (image, x, y) != argb (panelFill) && ++strays <= 5)
                 ADD_FAILURE() << "pixel " << argbAt (image, x, y) << " at (" << x << ", " << y << ")";
@@ -322,9 +317,10 @@ TEST (InfoBarPaint, DrawsTheDotAndTheTextInTheirPlaces)
         expectOnlyInside (image, { { 11, 15, 6, 6 }, { 32, 4, 674, 28 } });
 
         const auto text = brightestIn (image, { 32, 4, 674, 28 });
-        EXPECT_NEAR (text.getRed(), 0x8a, 12);
-        EXPECT_NEAR (text.getGreen(), 0x88, 12);
-        EXPECT_NEAR (text.getBlue(), 0x88, 12);
+        const juce::Colour grey (mutedText);
+        EXPECT_NEAR (text.getRed(), grey.getRed(), 12);
+        EXPECT_NEAR (text.getGreen(), grey.getGreen(), 12);
+        EXPECT_NEAR (text.getBlue(), grey.getBlue(), 12);
     }
 }
 
