@@ -41,6 +41,9 @@ public:
     bool isEditingValue() const noexcept { return editing; }
     float getValueTextMaxHeight() const noexcept { return valueFontMaxHeight; }
 
+    // The listener that the desktop holds while the field is open.
+    GlobalClickListener* getClickListener() noexcept { return &clickListener; }
+
     // The paint's measures for a knob of the given size.
     struct Geometry
     {
