@@ -31,6 +31,12 @@ juce::String yesNo (bool b)
     return b ? "yes" : "no";
 }
 
+// Two decimals, without a "-0.00" for a hair below zero.
+juce::String decibels (double value)
+{
+    return juce::String (std::abs (value) < 0.005 ? 0.0 : value, 2);
+}
+
 //==============================================================================
 // Options shared by the commands that play audio.
 struct PlayOptions
@@ -170,11 +176,11 @@ void reportLevels (const juce::AudioBuffer<float>& input, const juce::AudioBuffe
 {
     const auto in = levelVu (input);
     const auto out = levelVu (output);
-    report ("level.input_vu", juce::String (in, 2));
-    report ("level.output_vu", juce::String (out, 2));
-    report ("level.gain_db", juce::String (out - in, 2));
-    report ("peak.input_dbfs", juce::String (peakDbfs (input), 2));
-    report ("peak.output_dbfs", juce::String (peakDbfs (output), 2));
+    report ("level.input_vu", decibels (in));
+    report ("level.output_vu", decibels (out));
+    report ("level.gain_db", decibels (out - in));
+    report ("peak.input_dbfs", decibels (peakDbfs (input)));
+    report ("peak.output_dbfs", decibels (peakDbfs (output)));
 }
 
 bool writeRequestedFiles (const CommandLine& cl, const PlayOptions& options,
@@ -510,6 +516,11 @@ int runLearn (const CommandLine& cl)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         return fail (exitUnavailable, "learn needs an X display (DISPLAY is not set)");
 
+    // One learn window at a time on a display, across nordavel-host processes
+    // (parallel tests): the X pointer is shared.
+    juce::InterProcessLock pointerLock ("nordavel-host-pointer-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).removeCharacters (":."));
+    const auto haveLock = pointerLock.enter (60000);
+
     const WindowManagerAtoms atoms;
     PluginHost host;
     TransportPlayHead playHead (options.programme.sampleRate);
@@ -523,7 +534,7 @@ int runLearn (const CommandLine& cl)
     if (editor == nullptr)
         return fail (exitFailure, "the plug-in gave no editor");
 
-    editor->setTopLeftPosition (40, 40);
+    editor->setTopLeftPosition (520, 500);
     editor->addToDesktop (0);
     editor->setVisible (true);
     editor->toFront (false);
@@ -556,16 +567,18 @@ int runLearn (const CommandLine& cl)
 
     auto click = [&] (const juce::String& when) -> bool
     {
-        juce::String clickError;
-
-        if (clickMode == "pointer" && clickWithPointer (probe, learnButton, pump, clickError))
-        {
-            report ("learn.click." + when, "pointer");
-            return true;
-        }
-
         if (clickMode == "pointer")
+        {
+            juce::String clickError = "another nordavel-host holds the X pointer";
+
+            if (haveLock && clickWithPointer (probe, learnButton, editor->getWindowHandle(), pump, clickError))
+            {
+                report ("learn.click." + when, "pointer");
+                return true;
+            }
+
             std::cerr << "pointer click failed (" << clickError << "), using triggerClick" << std::endl;
+        }
 
         if (! probe.triggerClick (learnButton.component))
             return false;

@@ -100,7 +100,9 @@ bool EditorProbe::open (const juce::File& moduleBinary, juce::String& error)
         "_ZNK4juce9Component15getWindowHandleEv",
         "_ZNK4juce9Component9isShowingEv",
         "_ZNK4juce5Label7getTextEb",
-        "_ZN4juce6Button12triggerClickEv"
+        "_ZN4juce6Button12triggerClickEv",
+        "_ZNK4juce9Component21getNumChildComponentsEv",
+        "_ZNK4juce9Component17getChildComponentEi"
     };
 
     juce::StringArray wanted;
@@ -137,6 +139,8 @@ bool EditorProbe::open (const juce::File& moduleBinary, juce::String& error)
     componentIsShowing = reinterpret_cast<decltype (componentIsShowing)> (address (names[7]));
     labelGetText = reinterpret_cast<decltype (labelGetText)> (address (names[8]));
     buttonTriggerClick = reinterpret_cast<decltype (buttonTriggerClick)> (address (names[9]));
+    componentGetNumChildComponents = reinterpret_cast<decltype (componentGetNumChildComponents)> (address (names[10]));
+    componentGetChildComponent = reinterpret_cast<decltype (componentGetChildComponent)> (address (names[11]));
     return true;
 }
 
@@ -156,11 +160,24 @@ EditorProbe::Found EditorProbe::find (const juce::String& componentID) const
         if (top == nullptr || ! componentIsShowing (top))
             continue;
 
-        if (auto* c = componentFindChildWithID (top, componentID))
+        if (auto* c = findBelow (top, componentID))
             return { c, top };
     }
 
     return {};
+}
+
+// The module's findChildWithID looks at direct children only.
+const juce::Component* EditorProbe::findBelow (const juce::Component* parent, const juce::String& componentID) const
+{
+    if (auto* c = componentFindChildWithID (parent, componentID))
+        return c;
+
+    for (int i = 0; i < componentGetNumChildComponents (parent); ++i)
+        if (auto* c = findBelow (componentGetChildComponent (parent, i), componentID))
+            return c;
+
+    return nullptr;
 }
 
 juce::Rectangle<int> EditorProbe::getScreenBounds (const juce::Component* c) const
@@ -207,7 +224,7 @@ juce::String EditorProbe::className (const juce::Component* c)
     return result;
 }
 
-bool clickWithPointer (const EditorProbe& probe, const EditorProbe::Found& target,
+bool clickWithPointer (const EditorProbe& probe, const EditorProbe::Found& target, void* hostWindow,
                        const std::function<void (int)>& pump, juce::String& error)
 {
     const auto topBounds = probe.getScreenBounds (target.topLevel);
@@ -222,7 +239,8 @@ bool clickWithPointer (const EditorProbe& probe, const EditorProbe::Found& targe
 
     std::string message;
 
-    if (! xtestClickInWindow (window, centre.x, centre.y, topBounds.getWidth(), pump, message))
+    if (! xtestClickInWindow (window, centre.x, centre.y, topBounds.getWidth(),
+                              (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (hostWindow), pump, message))
     {
         error = message;
         return false;

@@ -31,8 +31,8 @@ public:
 
     int getNumTopLevelComponents() const;
 
-    // The first showing component with this component ID under any of the
-    // module's desktop windows.
+    // The first component with this component ID at any depth under the
+    // module's showing desktop windows.
     Found find (const juce::String& componentID) const;
 
     juce::Rectangle<int> getScreenBounds (const juce::Component* c) const;
@@ -48,12 +48,16 @@ public:
     static juce::String className (const juce::Component* c);
 
 private:
+    const juce::Component* findBelow (const juce::Component* parent, const juce::String& componentID) const;
+
     void* library = nullptr;
 
     void* (*desktopGetInstance)() = nullptr;
     int (*desktopGetNumComponents) (const void*) = nullptr;
     const juce::Component* (*desktopGetComponent) (const void*, int) = nullptr;
     const juce::Component* (*componentFindChildWithID) (const void*, juce::StringRef) = nullptr;
+    int (*componentGetNumChildComponents) (const void*) = nullptr;
+    const juce::Component* (*componentGetChildComponent) (const void*, int) = nullptr;
     juce::Rectangle<int> (*componentGetScreenBounds) (const void*) = nullptr;
     void* (*componentGetWindowHandle) (const void*) = nullptr;
     bool (*componentIsShowing) (const void*) = nullptr;
@@ -64,7 +68,7 @@ private:
 // Moves the X server's pointer to the centre of a module component and
 // clicks the left button (XTest), pumping the host's message loop between
 // the events so the module sees a real press and release.
-bool clickWithPointer (const EditorProbe& probe, const EditorProbe::Found& target,
+bool clickWithPointer (const EditorProbe& probe, const EditorProbe::Found& target, void* hostWindow,
                        const std::function<void (int milliseconds)>& pump, juce::String& error);
 
 } // namespace nordavelhost

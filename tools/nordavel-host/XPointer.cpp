@@ -30,7 +30,7 @@ WindowManagerAtoms::~WindowManagerAtoms()
         XCloseDisplay (static_cast<Display*> (display));
 }
 
-bool xtestClickInWindow (unsigned long window, int x, int y, int logicalWidth,
+bool xtestClickInWindow (unsigned long window, int x, int y, int logicalWidth, unsigned long hostWindow,
                          const std::function<void (int)>& pump, std::string& error)
 {
     auto* display = XOpenDisplay (nullptr);
@@ -69,6 +69,20 @@ bool xtestClickInWindow (unsigned long window, int x, int y, int logicalWidth,
     XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
     XFlush (display);
     pump (80);
+
+    Window rootUnderPointer = 0, topLevelUnderPointer = 0;
+    int px = 0, py = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer (display, DefaultRootWindow (display), &rootUnderPointer, &topLevelUnderPointer,
+                   &px, &py, &wx, &wy, &mask);
+
+    if (topLevelUnderPointer != (Window) hostWindow || px != rootX || py != rootY)
+    {
+        XCloseDisplay (display);
+        error = "another window covers the plug-in's button";
+        return false;
+    }
+
     XTestFakeButtonEvent (display, 1, True, CurrentTime);
     XFlush (display);
     pump (80);

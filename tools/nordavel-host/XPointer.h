@@ -26,8 +26,10 @@ private:
 };
 
 // Clicks the left button at (x, y) in the window's logical coordinates, scaled
-// by the window's physical width over logicalWidth.
-bool xtestClickInWindow (unsigned long window, int x, int y, int logicalWidth,
+// by the window's physical width over logicalWidth. Refuses (false) when the
+// pointer does not land inside hostWindow, the host's top-level window: some
+// other program's window covers the spot.
+bool xtestClickInWindow (unsigned long window, int x, int y, int logicalWidth, unsigned long hostWindow,
                          const std::function<void (int)>& pump, std::string& error);
 
 } // namespace nordavelhost
