@@ -70,6 +70,20 @@ inline juce::Image render (juce::Component& c, juce::Rectangle<int> clip = {})
     return image;
 }
 
+} // namespace nordavel::test
+
+namespace juce
+{
+// Readable rectangles in failure messages.
+template <typename T>
+void PrintTo (const Rectangle<T>& r, std::ostream* os)
+{
+    *os << "(" << r.toString() << ")";
+}
+} // namespace juce
+
+namespace nordavel::test
+{
 inline juce::String hex (juce::Colour c)
 {
     return "0x" + c.toDisplayString (true).toLowerCase();
@@ -134,3 +148,45 @@ struct EditorOnDesktop : OpenEditor
     juce::String key() { return NordavelEditorTestAccess::infoBar (*editor).getKey(); }
 };
 } // namespace nordavel::test
+
+namespace nordavel::test
+{
+// Records the areas of a component that it, or any of its children, asks to
+// have repainted. The component owns the recorder.
+class RepaintRecorder final : public juce::CachedComponentImage
+{
+public:
+    static RepaintRecorder& attachTo (juce::Component& c)
+    {
+        auto* recorder = new RepaintRecorder (c);
+        c.setCachedComponentImage (recorder);
+        c.setVisible (true); // hidden components ask for nothing
+        recorder->areas.clear();
+        return *recorder;
+    }
+
+    // The areas asked for since the last call.
+    juce::RectangleList<int> take()
+    {
+        auto taken = areas;
+        areas.clear();
+        return taken;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+private:
+    explicit RepaintRecorder (juce::Component& c) : owner (c) {}
+
+    juce::Component& owner;
+    juce::RectangleList<int> areas;
+};
+} // namespace nordavel::test
+

@@ -129,3 +129,27 @@ TEST (EditorHover, KnobValueEditorHasNoKey)
     knob.hideValueEditor (false);
     pumpMessages (30);
 }
+
+TEST (EditorHover, NearestMappedAncestorWins)
+{
+    EditorOnDesktop w;
+    auto& learn = child (*w.editor, "btnLearn");
+
+    // A plain child over the left half of the LEARN button, and inside it a
+    // child that carries a mapped ID of its own.
+    juce::Component plain, mapped;
+    plain.setBounds (0, 0, 80, 40);
+    mapped.setBounds (0, 0, 20, 20);
+    mapped.setComponentID ("meterOut");
+    plain.addAndMakeVisible (mapped);
+    learn.addAndMakeVisible (plain);
+
+    w.moveTo ({ 344 + 40, 292 + 30 });
+    EXPECT_EQ (w.key(), "learn") << "through a child without an ID";
+    w.moveTo ({ 344 + 10, 292 + 10 });
+    EXPECT_EQ (w.key(), "meterOut") << "the nearest mapped ID";
+    w.moveTo ({ 344 + 120, 292 + 20 });
+    EXPECT_EQ (w.key(), "learn");
+
+    learn.removeChildComponent (&plain);
+}

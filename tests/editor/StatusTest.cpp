@@ -180,3 +180,48 @@ TEST (EditorStatus, LearnClickShowsTheOutcomeWithinTheClick)
     // The learned trim reaches the knob through its attachment.
     EXPECT_NEAR (child<VexmoorKnob> (e, "knobTrim").getValue(), -6.0, 1e-4);
 }
+
+TEST (EditorStatus, EveryTickRepaintsTheLevelPanel)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    auto& repaints = RepaintRecorder::attachTo (e);
+    const juce::Rectangle<int> levelPanel { 12, 88, 300, 380 };
+
+    // Nothing changed: the panel (with the meters inside it) and nothing else.
+    for (int i = 0; i < 3; ++i)
+    {
+        e.timerCallback();
+        EXPECT_EQ (repaints.take().getBounds(), levelPanel) << i;
+    }
+
+    // A learn start lights the button and rewrites the lines: they repaint too.
+    setLearn (open.processor, Learning);
+    e.timerCallback();
+    const auto painted = repaints.take();
+    EXPECT_TRUE (painted.containsRectangle (levelPanel));
+    EXPECT_TRUE (painted.containsRectangle (learnButton (e).getBounds()));
+    EXPECT_TRUE (painted.containsRectangle (statusLine (e, 1).getBounds()));
+    EXPECT_FALSE (painted.containsPoint ({ 600, 200 })) << "the TARGET panel never changes";
+}
+
+TEST (EditorStatus, LearnRestartedBetweenTicksCountsFromTheClick)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    auto& p = open.processor;
+
+    learnButton (e).onClick();
+    NordavelEditorTestAccess::learnStartMs (e) = juce::Time::getMillisecondCounterHiRes() - 75000.0;
+    e.timerCallback();
+    ASSERT_EQ (statusLine (e, 2).getText(), "75.0 s");
+
+    // The transport stop finishes the learn after that tick; the user starts
+    // the next one before another tick has seen the finish.
+    p.finishLearn();
+    ASSERT_EQ (NordavelEditorTestAccess::lastLearnState (e), Learning);
+    learnButton (e).onClick();
+
+    EXPECT_EQ (p.getLearnState(), Learning);
+    EXPECT_EQ (statusLine (e, 2).getText(), "0.0 s");
+}
