@@ -71,7 +71,7 @@ void LoudnessMeterAlone (benchmark::State& state)
             meter.process (channels, 2, blockSize);
         }
 
-        // Not DoNotOptimize on the float: GCC's "+m,r" constraint garbles a float lvalue.
+        // Not DoNotOptimize on the float field: with GCC 12 its "+m,r" constraint changed the value.
         benchmark::ClobberMemory();
     }
 

@@ -116,7 +116,9 @@ void forEachOccupiedBin (const uint32_t* counts, int first, Visit&& visit) noexc
 }
 
 // The first bin whose edge (i) is above the gate (strictly, or at or above it
-// when inclusive); numBins when there is none. The edges rise with i.
+// when inclusive). The edges rise with i. The last bin has no upper bound, so
+// it is never left out whole: a programme at +20 LUFS and above, all of it in
+// that bin, still reads its loudness instead of none.
 template <typename Edge>
 int firstBinAbove (double gate, bool inclusive, Edge&& edge) noexcept
 {
@@ -125,15 +127,15 @@ int firstBinAbove (double gate, bool inclusive, Edge&& edge) noexcept
 
     int i = 0;
 
-    if (guess > (double) LoudnessMeter::numBins)
-        i = LoudnessMeter::numBins;
+    if (guess > (double) (LoudnessMeter::numBins - 1))
+        i = LoudnessMeter::numBins - 1;
     else if (guess > 0.0)
         i = (int) guess;
 
     while (i > 0 && passes (i - 1))
         --i;
 
-    while (i < LoudnessMeter::numBins && ! passes (i))
+    while (i < LoudnessMeter::numBins - 1 && ! passes (i))
         ++i;
 
     return i;

@@ -2,6 +2,8 @@
 
 #include "LoudnessMeter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -79,16 +81,18 @@ inline Programme toneSteps (const std::vector<Step>& steps, double sampleRate = 
 // Feeds frames [from, from + count) in blocks of the given size.
 inline void feed (LoudnessMeter& meter, const Programme& p, int from, int count, int blockSize = 512)
 {
-    std::vector<const float*> pointers (p.channels.size());
+    // No allocation here: the allocation tests feed through this too.
+    std::array<const float*, 8> pointers {};
+    const int numChannels = std::min ((int) pointers.size(), (int) p.channels.size());
 
     for (int done = 0; done < count;)
     {
         const int n = std::min (blockSize, count - done);
 
-        for (size_t k = 0; k < pointers.size(); ++k)
+        for (size_t k = 0; k < (size_t) numChannels; ++k)
             pointers[k] = p.channels[k].data() + from + done;
 
-        meter.process (pointers.data(), (int) pointers.size(), n);
+        meter.process (pointers.data(), numChannels, n);
         done += n;
     }
 }
