@@ -25,7 +25,8 @@ const juce::Colour outputBar { 0xffa78bfa };
 // Alpha of the inactive look (255 x 0.45 rounds to 115).
 constexpr float inactiveAlpha = 0.45f;
 
-const juce::String versionText { "1.1.0" };
+// The version the plug-in reports to the host.
+const juce::String versionText { JucePlugin_VersionString };
 
 // Help keys of the controls, by component ID.
 struct MappedId

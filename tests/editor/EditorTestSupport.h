@@ -103,6 +103,17 @@ struct OpenEditor
         if (editor == nullptr)
             throw std::runtime_error ("createEditor made no NordavelEditor");
     }
+
+    // Closes the window as the plug-in wrapper does.
+    ~OpenEditor() { close(); }
+
+    void close()
+    {
+        if (editor != nullptr)
+            processor.editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
 };
 } // namespace nordavel::test
 

@@ -59,6 +59,7 @@ void openAndClose (NordavelProcessor& processor)
     editor->addToDesktop (0);
     editor->setVisible (true);
     pumpMessages (5);
+    processor.editorBeingDeleted (editor.get());
     editor.reset();
     pumpMessages (5);
 }
@@ -101,6 +102,7 @@ TEST (EditorLifetime, AWindowHoldsItsPartsOnlyWhileOpen)
     const auto closed = liveAllocations.load();
     auto editor = std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditorIfNeeded());
     const auto open = liveAllocations.load();
+    processor.editorBeingDeleted (editor.get());
     editor.reset();
     pumpMessages (20);
 
