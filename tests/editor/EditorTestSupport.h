@@ -127,7 +127,9 @@ struct EditorOnDesktop : OpenEditor
 
     EditorOnDesktop()
     {
-        editor->setTopLeftPosition (0, 0);
+        // Beyond the screen's edge, where the real pointer (which other tests
+        // on the same display may move) never reaches.
+        editor->setTopLeftPosition (4000, 4000);
         editor->addToDesktop (0);
         editor->setVisible (true);
         pumpMessages (30);

@@ -56,6 +56,7 @@ namespace
 void openAndClose (NordavelProcessor& processor)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setTopLeftPosition (4000, 4000);
     editor->addToDesktop (0);
     editor->setVisible (true);
     pumpMessages (5);
