@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
     #define NORDAVEL_LOUDNESS_SSE2 1
@@ -54,6 +55,34 @@ inline Pair operator- (Pair a, Pair b) noexcept { return { a.l - b.l, a.h - b.h 
 inline Pair operator* (Pair a, Pair b) noexcept { return { a.l * b.l, a.h * b.h }; }
 #endif
 
+// The largest absolute value of the samples; NaNs are passed over.
+float largestMagnitude (const float* samples, int n) noexcept
+{
+    int i = 0;
+    float largest = 0.0f;
+
+#if NORDAVEL_LOUDNESS_SSE2
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+
+    for (; i + 8 <= n; i += 8)
+    {
+        // The running maximum is the second operand, so a NaN sample leaves it as it is.
+        a = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + i), magnitude), a);
+        b = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + i + 4), magnitude), b);
+    }
+
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (a, b));
+    largest = std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] });
+#endif
+
+    for (; i < n; ++i)
+        largest = std::max (largest, std::abs (samples[i]));
+
+    return largest;
+}
+
 // The interpolation filter tap by tap: row i holds tap i of phases 0 to 3,
 // so one load gives two phases' coefficients.
 struct TapMajorFilter
@@ -73,6 +102,28 @@ constexpr TapMajorFilter makeTapMajorFilter()
 }
 
 constexpr TapMajorFilter tapMajorFilter = makeTapMajorFilter();
+
+// The largest sum of absolute taps over the four phases, raised by a margin far
+// above the rounding of a 12-term sum: no computed interpolated value exceeds
+// it times the largest absolute input sample under the taps.
+constexpr double largestAbsoluteTapSum()
+{
+    double largest = 0.0;
+
+    for (const auto& phase : LoudnessMeter::truePeakFilter)
+    {
+        double sum = 0.0;
+
+        for (const double tap : phase)
+            sum += tap < 0.0 ? -tap : tap;
+
+        largest = sum > largest ? sum : largest;
+    }
+
+    return largest;
+}
+
+constexpr double truePeakGainBound = largestAbsoluteTapSum() * (1.0 + 1e-9);
 
 struct PairCoefficients
 {
@@ -327,47 +378,59 @@ void LoudnessMeter::measure (const float* const* input, int numSamples) noexcept
         Pair h1 = Pair::of (highPassState[0].z1, C == 2 ? highPassState[1].z1 : 0.0);
         Pair h2 = Pair::of (highPassState[0].z2, C == 2 ? highPassState[1].z2 : 0.0);
 
-        Pair peak01[(size_t) C], peak23[(size_t) C];
-
-        for (int k = 0; k < C; ++k)
-            peak01[k] = peak23[k] = Pair::zero();
+        Pair peak01 = Pair::zero(), peak23 = Pair::zero();
+        double peakSoFar = maxTruePeak;
 
         for (int done = 0; done < numSamples;)
         {
             const int n = std::min (chunk, numSamples - done);
+            double largestInput = 0.0;
 
             for (int k = 0; k < C; ++k)
+            {
+                for (int t = 0; t < history; ++t)
+                    largestInput = std::max (largestInput, std::abs (window[k][2 * t]));
+
+                largestInput = std::max (largestInput, (double) largestMagnitude (input[k] + done, n));
+
                 for (int t = 0; t < n; ++t)
                 {
                     const double x = (double) input[k][done + t];
                     window[k][2 * (history + t)] = x;
                     window[k][2 * (history + t) + 1] = x;
                 }
+            }
 
-            for (int t = 0; t < n;)
-            {
-                const int run = std::min (n - t, std::max (1, subBlockLength - subBlockCount));
+            // No interpolated value of this chunk can exceed largestInput times
+            // the filter's largest absolute tap sum, so when that bound stays
+            // at or below the peak so far, the dot products can change nothing.
+            const bool truePeakCanRise = largestInput * truePeakGainBound > peakSoFar;
+
+            const auto runSamples = [&] (auto withTruePeak, int from, int to) {
                 double sum = subBlockSum;
 
-                for (int j = t; j < t + run; ++j)
+                for (int j = from; j < to; ++j)
                 {
-                    for (int k = 0; k < C; ++k)
+                    if constexpr (decltype (withTruePeak)::value)
                     {
-                        // Four 12-tap sums, two phases per lane pair, each summed from the newest sample back.
-                        const double* newest = &window[k][2 * (history + j)];
-                        const Pair x0 = Pair::load (newest);
-                        Pair y01 = taps01[0] * x0;
-                        Pair y23 = taps23[0] * x0;
-
-                        for (int i = 1; i < truePeakTaps; ++i)
+                        for (int k = 0; k < C; ++k)
                         {
-                            const Pair xi = Pair::load (newest - 2 * i);
-                            y01 = y01 + taps01[i] * xi;
-                            y23 = y23 + taps23[i] * xi;
-                        }
+                            // Four 12-tap sums, two phases per pair, each summed from the newest sample back.
+                            const double* newest = &window[k][2 * (history + j)];
+                            const Pair x0 = Pair::load (newest);
+                            Pair y01 = taps01[0] * x0;
+                            Pair y23 = taps23[0] * x0;
 
-                        peak01[k] = Pair::max (y01.abs(), peak01[k]);
-                        peak23[k] = Pair::max (y23.abs(), peak23[k]);
+                            for (int i = 1; i < truePeakTaps; ++i)
+                            {
+                                const Pair xi = Pair::load (newest - 2 * i);
+                                y01 = y01 + taps01[i] * xi;
+                                y23 = y23 + taps23[i] * xi;
+                            }
+
+                            peak01 = Pair::max (y01.abs(), peak01);
+                            peak23 = Pair::max (y23.abs(), peak23);
+                        }
                     }
 
                     const Pair x = Pair::of (window[0][2 * (history + j)], C == 2 ? window[C - 1][2 * (history + j)] : 0.0);
@@ -385,6 +448,17 @@ void LoudnessMeter::measure (const float* const* input, int numSamples) noexcept
                 }
 
                 subBlockSum = sum;
+            };
+
+            for (int t = 0; t < n;)
+            {
+                const int run = std::min (n - t, std::max (1, subBlockLength - subBlockCount));
+
+                if (truePeakCanRise)
+                    runSamples (std::true_type {}, t, t + run);
+                else
+                    runSamples (std::false_type {}, t, t + run);
+
                 subBlockCount += run;
                 measuredSamples += run;
                 t += run;
@@ -392,6 +466,9 @@ void LoudnessMeter::measure (const float* const* input, int numSamples) noexcept
                 if (subBlockCount >= subBlockLength)
                     closeSubBlock();
             }
+
+            const Pair chunkPeak = Pair::max (peak01, peak23);
+            peakSoFar = std::max ({ peakSoFar, chunkPeak.lo(), chunkPeak.hi() });
 
             // The ring keeps the last 12 samples where a sample-by-sample write would have put them.
             for (int k = 0; k < C; ++k)
@@ -418,18 +495,10 @@ void LoudnessMeter::measure (const float* const* input, int numSamples) noexcept
             highPassState[1] = { h1.hi(), h2.hi() };
         }
 
-        double tp = 0.0;
-
-        for (int k = 0; k < C; ++k)
+        if (peakSoFar > maxTruePeak)
         {
-            const Pair m = Pair::max (peak01[k], peak23[k]);
-            tp = std::max ({ tp, m.lo(), m.hi() });
-        }
-
-        if (tp > maxTruePeak)
-        {
-            maxTruePeak = tp;
-            truePeakDbtp = (float) (20.0 * std::log10 (tp));
+            maxTruePeak = peakSoFar;
+            truePeakDbtp = (float) (20.0 * std::log10 (peakSoFar));
         }
     }
 }
