@@ -9,6 +9,11 @@ constexpr float trimMaxDb = 24.0f;
 constexpr float trimStepDb = 0.1f;
 constexpr int parameterVersion = 1;
 
+// The tree's element and attribute names, as the parameter tree writes them.
+const juce::Identifier paramElementType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
 juce::AudioChannelSet inputSetOf (const juce::AudioProcessor::BusesLayout& layout)
 {
     return layout.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled() : layout.getChannelSet (true, 0);
@@ -266,8 +271,27 @@ void NordavelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto loaded = juce::ValueTree::fromXml (*xml);
+
+    // A parameter the chunk does not name keeps its value, and the next save
+    // writes that value, so saving such a state again loses nothing.
+    for (auto* param : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+
+        if (ranged == nullptr || loaded.getChildWithProperty (idProperty, ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree element (paramElementType);
+        element.setProperty (idProperty, ranged->paramID, nullptr);
+        element.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        loaded.appendChild (element, nullptr);
+    }
+
+    parameters.replaceState (loaded);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
