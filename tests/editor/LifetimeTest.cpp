@@ -70,9 +70,18 @@ TEST (EditorLifetime, OpeningAndClosingFiftyTimesLeavesNothingBehind)
 {
     NordavelProcessor processor;
 
-    // Caches of the framework and the toolkit fill on the first openings.
+    // The framework's caches fill on the first openings. Its glyph cache grows
+    // in steps while the window's texts do not fit, so draw them a few
+    // hundred times first.
     for (int i = 0; i < 5; ++i)
         openAndClose (processor);
+
+    {
+        NordavelEditor editor (processor);
+
+        for (int i = 0; i < 300; ++i)
+            render (editor);
+    }
 
     pumpMessages (50);
     const auto before = liveAllocations.load();
