@@ -14,9 +14,9 @@ namespace nordavelhost
 namespace
 {
 
+// The failure as an "error" line on stdout, where the caller parses.
 int fail (int code, const juce::String& message)
 {
-    std::cerr << "error: " << message << std::endl;
     report ("error", message);
     return code;
 }
@@ -41,6 +41,7 @@ juce::String decibels (double value)
 // Options shared by the commands that play audio.
 struct PlayOptions
 {
+    ToneSettings tone;
     Programme programme;
     int blockSize = 512;
     int stoppedBlocks = 16;
@@ -52,7 +53,7 @@ const juce::StringArray playOptionKeys { "in", "out", "input-out", "set", "chann
 
 bool readPlayOptions (const CommandLine& cl, PlayOptions& options, juce::String& error)
 {
-    ToneSettings tone;
+    auto& tone = options.tone;
     double channels = 2, block = 512, stopped = 16;
 
     if (! cl.getNumber ("rate", tone.sampleRate, tone.sampleRate, error)
@@ -80,11 +81,16 @@ bool readPlayOptions (const CommandLine& cl, PlayOptions& options, juce::String&
     tone.numChannels = (int) channels;
     options.blockSize = (int) block;
     options.stoppedBlocks = (int) stopped;
+    return true;
+}
 
+// The WAV file given with --in, or the test tone.
+bool loadProgramme (const CommandLine& cl, PlayOptions& options, juce::String& error)
+{
     if (cl.has ("in"))
         return readWav (juce::File::getCurrentWorkingDirectory().getChildFile (cl.get ("in")), options.programme, error);
 
-    options.programme = makeTone (tone);
+    options.programme = makeTone (options.tone);
     return true;
 }
 
@@ -407,6 +413,9 @@ int runRender (const CommandLine& cl)
     if (! cl.checkKnown (playOptionKeys, error) || ! readPlayOptions (cl, options, error))
         return fail (exitUsage, error);
 
+    if (! loadProgramme (cl, options, error))
+        return fail (exitFailure, error);
+
     PluginHost host;
     TransportPlayHead playHead (options.programme.sampleRate);
     auto instance = preparePlugin (host, cl, options, playHead, error);
@@ -504,6 +513,9 @@ int runLearn (const CommandLine& cl)
 
     if (! cl.checkKnown (keys, error) || ! readPlayOptions (cl, options, error))
         return fail (exitUsage, error);
+
+    if (! loadProgramme (cl, options, error))
+        return fail (exitFailure, error);
 
     const auto clickMode = cl.get ("click", "pointer");
     const auto finishMode = cl.get ("finish", "click");

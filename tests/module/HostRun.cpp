@@ -1,0 +1,175 @@
+#include "HostRun.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace moduletest
+{
+
+bool HostRun::has (const std::string& key) const
+{
+    return values.count (key) != 0;
+}
+
+std::string HostRun::operator[] (const std::string& key) const
+{
+    auto it = values.find (key);
+    return it == values.end() ? std::string() : it->second;
+}
+
+double HostRun::number (const std::string& key) const
+{
+    const auto text = (*this)[key];
+    char* end = nullptr;
+    const auto value = std::strtod (text.c_str(), &end);
+    return text.empty() || end == text.c_str() ? std::nan ("") : value;
+}
+
+const std::string& hostPath()
+{
+    static const std::string path (NORDAVEL_HOST_PATH);
+    return path;
+}
+
+const std::string& bundlePath()
+{
+    static const std::string path (NORDAVEL_BUNDLE_PATH);
+    return path;
+}
+
+// Keys are single words ("level.output_vu"); anything else on a line is noise
+// from the libraries.
+static void parseLines (HostRun& run)
+{
+    std::istringstream lines (run.output);
+    std::string line;
+
+    while (std::getline (lines, line))
+    {
+        const auto colon = line.find (": ");
+
+        if (colon == std::string::npos || colon == 0 || line.find (' ') < colon)
+            continue;
+
+        run.values.emplace (line.substr (0, colon), line.substr (colon + 2));
+    }
+}
+
+HostRun runHost (const std::vector<std::string>& args, int timeoutSeconds)
+{
+    HostRun run;
+    int fds[2];
+
+    if (pipe (fds) != 0)
+        return run;
+
+    const auto pid = fork();
+
+    if (pid == 0)
+    {
+        dup2 (fds[1], STDOUT_FILENO);
+        dup2 (fds[1], STDERR_FILENO);
+        close (fds[0]);
+        close (fds[1]);
+
+        std::vector<char*> argv;
+        argv.push_back (const_cast<char*> (hostPath().c_str()));
+
+        for (auto& a : args)
+            argv.push_back (const_cast<char*> (a.c_str()));
+
+        argv.push_back (nullptr);
+        execv (hostPath().c_str(), argv.data());
+        _exit (127);
+    }
+
+    close (fds[1]);
+
+    if (pid < 0)
+    {
+        close (fds[0]);
+        return run;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (timeoutSeconds);
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+
+        if (left <= 0)
+        {
+            run.timedOut = true;
+            kill (pid, SIGKILL);
+            break;
+        }
+
+        pollfd p { fds[0], POLLIN, 0 };
+        const auto ready = poll (&p, 1, (int) std::min<long long> (left, 1000));
+
+        if (ready < 0 && errno != EINTR)
+            break;
+
+        if (ready > 0)
+        {
+            const auto n = read (fds[0], buffer, sizeof (buffer));
+
+            if (n <= 0)
+                break;
+
+            run.output.append (buffer, (size_t) n);
+        }
+    }
+
+    close (fds[0]);
+
+    int status = 0;
+    waitpid (pid, &status, 0);
+    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    parseLines (run);
+    return run;
+}
+
+TempDir::TempDir()
+{
+    auto pattern = (std::filesystem::temp_directory_path() / "nordavel-module-XXXXXX").string();
+
+    if (mkdtemp (pattern.data()) != nullptr)
+        path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    if (! path.empty())
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (path, ignored);
+    }
+}
+
+std::string TempDir::file (const std::string& name) const
+{
+    return (std::filesystem::path (path) / name).string();
+}
+
+void ModuleTest::SetUp()
+{
+    if (hostPath().empty())
+        GTEST_SKIP() << "built without the tools: no nordavel-host";
+
+    ASSERT_TRUE (std::filesystem::exists (hostPath())) << hostPath();
+    ASSERT_TRUE (std::filesystem::exists (bundlePath())) << bundlePath();
+}
+
+} // namespace moduletest

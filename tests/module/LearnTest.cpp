@@ -1,0 +1,97 @@
+// A whole LEARN through the built module: nordavel-host opens the plug-in's
+// window, presses LEARN with the X pointer, plays the programme with the
+// transport running, finishes the learn and reads the trim the host received
+// and the window's two status lines.
+
+#include "HostRun.h"
+#include "WavFile.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace moduletest
+{
+namespace
+{
+
+class ModuleLearnTest : public ModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleTest::SetUp();
+
+        if (! IsSkipped() && std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "LEARN needs an X display";
+    }
+
+    HostRun learn (std::vector<std::string> options)
+    {
+        std::vector<std::string> args { "learn", bundlePath() };
+        args.insert (args.end(), options.begin(), options.end());
+        auto run = runHost (args);
+
+        // The pointer is the real road; the host falls back to the button's
+        // own click when another window covers the plug-in's.
+        RecordProperty ("click", run["learn.click.start"]);
+        return run;
+    }
+};
+
+struct LearnCase
+{
+    const char* name;
+    std::vector<std::string> options;
+    const char* trim;     // as the host reads TRIM afterwards
+    const char* line1;
+    const char* line2;
+};
+
+class ModuleLearn : public ModuleLearnTest, public ::testing::WithParamInterface<LearnCase> {};
+
+TEST_P (ModuleLearn, SetsTheTrimThroughTheHostAndShowsTheOutcome)
+{
+    const auto& c = GetParam();
+    const auto run = learn (c.options);
+    ASSERT_HOST_OK (run);
+
+    EXPECT_NE (run["learn.click.start"], "");
+    EXPECT_EQ (run["learn.trim"], c.trim);
+    EXPECT_EQ (run["label.learnStatusLine1"], c.line1);
+    EXPECT_EQ (run["label.learnStatusLine2"], c.line2);
+}
+
+// Sines: the level in dBFS is the peak, and the sine reads level + 18 VU.
+INSTANTIATE_TEST_SUITE_P (Programmes, ModuleLearn, ::testing::Values (
+    LearnCase { "QuietSineLocksUp6dB", { "--level", "-24" }, "6.0", "LOCKED", "-6.0 VU" },
+    LearnCase { "LoudSineLocksDown6dBOnTransportStop", { "--level", "-12", "--finish", "stop" }, "-6.0", "LOCKED", "+6.0 VU" },
+    LearnCase { "MonoSineBeyondRangeStopsAt24dB", { "--level", "-50", "--channels", "1" }, "24.0", "OUT OF RANGE", "Stopped at +24.0 dB" },
+    LearnCase { "SilenceLeavesTheTrim", { "--level", "-70", "--set", "trim=3" }, "3.0", "NO SIGNAL", "Trim unchanged" },
+    LearnCase { "TooShortForABlockLeavesTheTrim", { "--seconds", "0.05" }, "0.0", "NO SIGNAL", "Trim unchanged" }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+class ModuleLearnFromFile : public ModuleLearnTest {};
+
+TEST_F (ModuleLearnFromFile, WarnsWhenTheTrimWouldPushAPeakToFullScale)
+{
+    // A -30 dBFS sine (-12 VU) with one spike at -6 dBFS: the learn sets
+    // +12 dB, which would lift the spike to +6 dBFS.
+    Wav programme;
+    programme.channels.assign (2, std::vector<float> (2 * 48000));
+
+    for (size_t i = 0; i < programme.numSamples(); ++i)
+        for (auto& channel : programme.channels)
+            channel[i] = (float) (std::pow (10.0, -30.0 / 20.0) * std::sin (2.0 * M_PI * 1000.0 * (double) i / 48000.0));
+
+    programme.channels[0][48000] = 0.5f;
+    ASSERT_TRUE (writeWav (temp.file ("spike.wav"), programme));
+
+    const auto run = learn ({ "--in", temp.file ("spike.wav") });
+    ASSERT_HOST_OK (run);
+    EXPECT_EQ (run["learn.trim"], "12.0");
+    EXPECT_EQ (run["label.learnStatusLine1"], "PEAK WARNING");
+    EXPECT_NE (run["label.learnStatusLine2"].find ("dBFS"), std::string::npos) << run["label.learnStatusLine2"];
+}
+
+} // namespace
+} // namespace moduletest
