@@ -60,33 +60,45 @@ bool readWav (const juce::File& file, Programme& programme, juce::String& error)
     return true;
 }
 
+// Written by hand: JUCE 8 deprecates the writer factory that JUCE 7 has, and
+// a plain IEEE-float WAV is a few lines.
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error)
 {
     file.deleteFile();
-    auto stream = file.createOutputStream();
+    juce::FileOutputStream out (file);
 
-    if (stream == nullptr)
+    if (out.failedToOpen())
     {
         error = "cannot write " + file.getFullPathName();
         return false;
     }
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                          (unsigned int) audio.getNumChannels(),
-                                                                          32, {}, 0));
+    constexpr int bytesPerSample = 4;
+    const auto numChannels = audio.getNumChannels();
+    const auto dataBytes = numChannels * audio.getNumSamples() * bytesPerSample;
 
-    if (writer == nullptr)
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (3);   // IEEE float
+    out.writeShort ((short) numChannels);
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) sampleRate * numChannels * bytesPerSample);
+    out.writeShort ((short) (numChannels * bytesPerSample));
+    out.writeShort (8 * bytesPerSample);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < numChannels; ++c)
+            out.writeFloat (audio.getSample (c, i));
+
+    out.flush();
+
+    if (out.getStatus().failed())
     {
-        error = "cannot create a WAV writer for " + file.getFullPathName();
-        return false;
-    }
-
-    stream.release();   // the writer owns it now
-
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-    {
-        error = "writing " + file.getFullPathName() + " failed";
+        error = "writing " + file.getFullPathName() + " failed: " + out.getStatus().getErrorMessage();
         return false;
     }
 
