@@ -54,11 +54,12 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
 fi
 
 echo
-echo "== LEARN: a 1 kHz sine at -24 dBFS (-6 VU) while the transport plays; LEARN pressed twice"
+echo "== LEARN: a 1 kHz sine at -24 dBFS (-6 VU) while the transport plays; LEARN pressed twice,"
+echo "   then the tone again through the learned trim"
 if [ -z "${DISPLAY:-}" ]; then
     echo "LEARN skipped: no X display and no Xvfb"
-elif learn_output="$("$host" learn "$installed" --level -24 --seconds 3 2> /dev/null)"; then
-    echo "$learn_output" | grep -E '^(learn\.|label\.|level\.input)'
+elif learn_output="$("$host" learn "$installed" --level -24 --seconds 3 --replay 2> /dev/null)"; then
+    echo "$learn_output" | grep -E '^(learn\.|label\.|level\.input|replay\.)'
 else
     reason="$(echo "$learn_output" | sed -n 's/^error: //p' | head -n 1)"
     echo "LEARN skipped: ${reason:-nordavel-host learn did not succeed}"

@@ -1,7 +1,8 @@
 // A whole LEARN through the built module: nordavel-host opens the plug-in's
 // window, presses LEARN with the X pointer, plays the programme with the
 // transport running, finishes the learn and reads the trim the host received
-// and the window's two status lines.
+// and the window's two status lines; then it plays the programme again
+// through the learned trim.
 
 #include "HostRun.h"
 #include "WavFile.h"
@@ -27,7 +28,7 @@ protected:
 
     HostRun learn (std::vector<std::string> options)
     {
-        std::vector<std::string> args { "learn", bundlePath() };
+        std::vector<std::string> args { "learn", bundlePath(), "--replay" };
         args.insert (args.end(), options.begin(), options.end());
         auto run = runHost (args);
 
@@ -45,6 +46,7 @@ struct LearnCase
     const char* trim;     // as the host reads TRIM afterwards
     const char* line1;
     const char* line2;
+    double replayVu;      // the programme's level through the learned trim
 };
 
 class ModuleLearn : public ModuleLearnTest, public ::testing::WithParamInterface<LearnCase> {};
@@ -59,15 +61,16 @@ TEST_P (ModuleLearn, SetsTheTrimThroughTheHostAndShowsTheOutcome)
     EXPECT_EQ (run["learn.trim"], c.trim);
     EXPECT_EQ (run["label.learnStatusLine1"], c.line1);
     EXPECT_EQ (run["label.learnStatusLine2"], c.line2);
+    EXPECT_NEAR (run.number ("replay.level.output_vu"), c.replayVu, 0.02);
 }
 
 // Sines: the level in dBFS is the peak, and the sine reads level + 18 VU.
 INSTANTIATE_TEST_SUITE_P (Programmes, ModuleLearn, ::testing::Values (
-    LearnCase { "QuietSineLocksUp6dB", { "--level", "-24" }, "6.0", "LOCKED", "-6.0 VU" },
-    LearnCase { "LoudSineLocksDown6dBOnTransportStop", { "--level", "-12", "--finish", "stop" }, "-6.0", "LOCKED", "+6.0 VU" },
-    LearnCase { "MonoSineBeyondRangeStopsAt24dB", { "--level", "-50", "--channels", "1" }, "24.0", "OUT OF RANGE", "Stopped at +24.0 dB" },
-    LearnCase { "SilenceLeavesTheTrim", { "--level", "-70", "--set", "trim=3" }, "3.0", "NO SIGNAL", "Trim unchanged" },
-    LearnCase { "TooShortForABlockLeavesTheTrim", { "--seconds", "0.05" }, "0.0", "NO SIGNAL", "Trim unchanged" }),
+    LearnCase { "QuietSineLocksUp6dB", { "--level", "-24" }, "6.0", "LOCKED", "-6.0 VU", 0.0 },
+    LearnCase { "LoudSineLocksDown6dBOnTransportStop", { "--level", "-12", "--finish", "stop" }, "-6.0", "LOCKED", "+6.0 VU", 0.0 },
+    LearnCase { "MonoSineBeyondRangeStopsAt24dB", { "--level", "-50", "--channels", "1" }, "24.0", "OUT OF RANGE", "Stopped at +24.0 dB", -8.0 },
+    LearnCase { "BelowTheGateLeavesTheTrim", { "--level", "-60", "--set", "trim=3" }, "3.0", "NO SIGNAL", "Trim unchanged", -39.0 },
+    LearnCase { "TooShortForABlockLeavesTheTrim", { "--seconds", "0.05" }, "0.0", "NO SIGNAL", "Trim unchanged", 0.0 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 class ModuleLearnFromFile : public ModuleLearnTest {};
@@ -90,6 +93,8 @@ TEST_F (ModuleLearnFromFile, WarnsWhenTheTrimWouldPushAPeakToFullScale)
     ASSERT_HOST_OK (run);
     EXPECT_EQ (run["learn.trim"], "12.0");
     EXPECT_EQ (run["label.learnStatusLine1"], "PEAK WARNING");
+    EXPECT_NEAR (run.number ("replay.level.output_vu"), 0.0, 0.05);
+    EXPECT_NEAR (run.number ("replay.peak.output_dbfs"), 20.0 * std::log10 (0.5) + 12.0, 0.01);
     EXPECT_NE (run["label.learnStatusLine2"].find ("dBFS"), std::string::npos) << run["label.learnStatusLine2"];
 }
 

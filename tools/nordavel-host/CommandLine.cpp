@@ -6,7 +6,7 @@ namespace nordavelhost
 // Options that take no value.
 static bool isFlag (const juce::String& key)
 {
-    return key == "help" || key == "list-components";
+    return key == "help" || key == "replay";
 }
 
 bool CommandLine::parse (const juce::StringArray& words, juce::String& error)

@@ -509,7 +509,7 @@ int runLearn (const CommandLine& cl)
     PlayOptions options;
 
     auto keys = playOptionKeys;
-    keys.addArray ({ "click", "finish", "settle-ms" });
+    keys.addArray ({ "click", "finish", "settle-ms", "replay" });
 
     if (! cl.checkKnown (keys, error) || ! readPlayOptions (cl, options, error))
         return fail (exitUsage, error);
@@ -635,6 +635,15 @@ int runLearn (const CommandLine& cl)
             report (juce::String ("label.") + id, text);
         else
             report (juce::String ("label.") + id, "(not a label: " + EditorProbe::className (found.component) + ")");
+    }
+
+    // The programme once more, now through the learned trim.
+    if (cl.has ("replay"))
+    {
+        const auto replayed = playProgramme (*instance, playHead, options, {});
+        playStoppedBlocks (*instance, playHead, options);
+        report ("replay.level.output_vu", decibels (levelVu (replayed)));
+        report ("replay.peak.output_dbfs", decibels (peakDbfs (replayed)));
     }
 
     if (! writeRequestedFiles (cl, options, output, error))

@@ -33,6 +33,7 @@ learn only:
   --click pointer|trigger  press LEARN with the X pointer (default) or Button::triggerClick
   --finish click|stop      finish by pressing LEARN again (default) or by stopping the transport
   --settle-ms MS           message-loop time before reading the result (default 600)
+  --replay                 play the programme again through the learned trim (replay.* levels)
 state:
   --set NAME=VALUE       set before saving
   --save FILE            also write the host's chunk to FILE
