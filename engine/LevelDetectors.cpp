@@ -20,7 +20,6 @@ void VuLevelDetector::process (const float* const* channels, int numChannels, in
         return;
 
     const double r = 1.0 / numChannels;
-    double ms = meanSquare;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -32,10 +31,8 @@ void VuLevelDetector::process (const float* const* channels, int numChannels, in
             sum = sum + v * v;
         }
 
-        ms = ((sum * r - ms) * coeff) + ms;
+        push (sum * r);
     }
-
-    meanSquare = ms;
 }
 
 float VuLevelDetector::getLevelVu() const noexcept
@@ -54,19 +51,13 @@ void PeakHoldDetector::prepare (double sampleRate) noexcept
 
 void PeakHoldDetector::process (const float* const* channels, int numChannels, int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
     for (int i = 0; i < numSamples; ++i)
     {
         bool hit = false;
 
-        for (int c = 0; c < numChannels && ! hit; ++c)
-            hit = std::abs (channels[c][i]) >= clipThreshold;   // NaN is no hit
+        for (int c = 0; c < numChannels; ++c)
+            hit = hit || isHit (channels[c][i]);
 
-        if (hit)
-            counter = holdSamples;
-        else if (counter > 0)
-            --counter;
+        push (hit);
     }
 }

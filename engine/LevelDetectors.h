@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 
 namespace nordavel
 {
@@ -24,6 +26,12 @@ struct VuLevelDetector
     void prepare (double sampleRate) noexcept;
     void process (const float* const* channels, int numChannels, int numSamples) noexcept;
     float getLevelVu() const noexcept;
+
+    // One sample, given the mean over the channels of its squared values.
+    void push (double channelMeanSquare) noexcept
+    {
+        meanSquare = ((channelMeanSquare - meanSquare) * coeff) + meanSquare;
+    }
 };
 
 // Lights a clip indicator for 2 s after any sample at or above -0.2 dBFS.
@@ -39,4 +47,15 @@ struct PeakHoldDetector
     void prepare (double sampleRate) noexcept;
     void process (const float* const* channels, int numChannels, int numSamples) noexcept;
     bool isLit() const noexcept { return counter > 0; }
+
+    static bool isHit (float sample) noexcept { return std::abs (sample) >= clipThreshold; }   // NaN is no hit
+
+    // One sample index, hit when any channel's sample was.
+    void push (bool hit) noexcept
+    {
+        if (hit)
+            counter = holdSamples;
+        else if (counter > 0)
+            --counter;
+    }
 };

@@ -101,6 +101,50 @@ void NordavelProcessor::prepareToPlay (double sampleRate, int)
     learnEngine.prepare (sampleRate);
 }
 
+// Audio thread. The input detectors, the trim and polarity stage and the
+// output detectors in one pass over the samples: each keeps its own
+// per-sample arithmetic, and the input and output meters' smoothing chains
+// overlap instead of running one after the other. fixedChannels 0 means
+// numChannels is taken as given.
+template <int fixedChannels>
+void NordavelProcessor::meterAndTrim (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int n = fixedChannels > 0 ? fixedChannels : numChannels;
+    const double r = 1.0 / n;
+    const float polarity = trimRamp.beginBlock();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double inSum = 0.0;
+        bool inHit = false;
+
+        for (int c = 0; c < n; ++c)
+        {
+            const float x = channels[c][i];
+            inSum = inSum + (double) x * (double) x;
+            inHit = inHit || PeakHoldDetector::isHit (x);
+        }
+
+        inputVu.push (inSum * r);
+        inputPeakHold.push (inHit);
+
+        const float g = trimRamp.nextGain (polarity);
+        double outSum = 0.0;
+        bool outHit = false;
+
+        for (int c = 0; c < n; ++c)
+        {
+            const float y = g * channels[c][i];
+            channels[c][i] = y;
+            outSum = outSum + (double) y * (double) y;
+            outHit = outHit || PeakHoldDetector::isHit (y);
+        }
+
+        outputVu.push (outSum * r);
+        outputPeakHold.push (outHit);
+    }
+}
+
 // Audio thread.
 void NordavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -123,15 +167,12 @@ void NordavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     transportRunning.store (position.hasValue() ? position->getIsPlaying() : true, std::memory_order_relaxed);
 
-    const float* const* in = buffer.getArrayOfReadPointers();
-    inputVu.process (in, inputs, samples);
-    inputPeakHold.process (in, inputs, samples);
-
+    // The learn measures the input before the trim.
     if (learnLock.tryEnter())
     {
         if (learnEngine.state == Learning)
         {
-            learnEngine.process (in, inputs, samples);
+            learnEngine.process (buffer.getArrayOfReadPointers(), inputs, samples);
 
             if (position.hasValue())
             {
@@ -155,11 +196,15 @@ void NordavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         trimRamp.setTrimDb (trimDb);
 
     trimRamp.setPhaseInvert (phaseValue->load() >= 0.5f);
-    trimRamp.process (buffer.getArrayOfWritePointers(), inputs, samples);
 
-    const float* const* out = buffer.getArrayOfReadPointers();
-    outputVu.process (out, inputs, samples);
-    outputPeakHold.process (out, inputs, samples);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    if (inputs == 1)
+        meterAndTrim<1> (channels, inputs, samples);
+    else if (inputs == 2)
+        meterAndTrim<2> (channels, inputs, samples);
+    else
+        meterAndTrim<0> (channels, inputs, samples);
 
     inputClip.store (inputPeakHold.isLit(), std::memory_order_relaxed);
     outputClip.store (outputPeakHold.isLit(), std::memory_order_relaxed);

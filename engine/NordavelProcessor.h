@@ -77,5 +77,8 @@ public:
     std::atomic<double> lastProcessTimeMs { 0.0 };
 
 private:
+    template <int fixedChannels>
+    void meterAndTrim (float* const* channels, int numChannels, int numSamples) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NordavelProcessor)
 };

@@ -57,40 +57,14 @@ void TrimRamp::snapToTrimDb (float trimDb) noexcept
 
 void TrimRamp::process (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    firstBlock = false;
+    const float polarity = beginBlock();
 
     if (channels == nullptr || numChannels <= 0 || numSamples <= 0)
         return;
 
-    const float polarity = phaseInvert ? -1.0f : 1.0f;
-
-    if (rampRemaining == 0)
-    {
-        // Steady gain: the same product for every sample, in a loop the
-        // compiler can vectorise.
-        const float g = polarity * currentGain;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* data = channels[c];
-
-            for (int i = 0; i < numSamples; ++i)
-                data[i] = g * data[i];
-        }
-
-        return;
-    }
-
     for (int i = 0; i < numSamples; ++i)
     {
-        if (rampRemaining > 0)
-        {
-            --rampRemaining;
-            // The last step lands on the target exactly, with no accumulated error.
-            currentGain = rampRemaining == 0 ? targetGain : currentGain + step;
-        }
-
-        const float g = polarity * currentGain;
+        const float g = nextGain (polarity);
 
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] = g * channels[c][i];

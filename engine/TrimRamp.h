@@ -21,4 +21,25 @@ struct TrimRamp
     void snapToTrimDb (float trimDb) noexcept;
     void setPhaseInvert (bool invert) noexcept { phaseInvert = invert; }
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // The start of a block's processing: disarms the first-block jump and
+    // gives the polarity factor for the block.
+    float beginBlock() noexcept
+    {
+        firstBlock = false;
+        return phaseInvert ? -1.0f : 1.0f;
+    }
+
+    // Advances the ramp by one sample and returns the gain for that sample.
+    // The last step lands on the target exactly, with no accumulated error.
+    float nextGain (float polarity) noexcept
+    {
+        if (rampRemaining > 0)
+        {
+            --rampRemaining;
+            currentGain = rampRemaining == 0 ? targetGain : currentGain + step;
+        }
+
+        return polarity * currentGain;
+    }
 };
