@@ -25,11 +25,13 @@ juce::AudioChannelSet outputSetOf (const juce::AudioProcessor::BusesLayout& layo
 }
 } // namespace
 
-NordavelProcessor::NordavelProcessor()
+NordavelProcessor::NordavelProcessor() : NordavelProcessor (createParameterLayout()) {}
+
+NordavelProcessor::NordavelProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier ("NORDAVEL"), createParameterLayout())
+      parameters (*this, nullptr, juce::Identifier ("NORDAVEL"), std::move (layout))
 {
     trimValue = parameters.getRawParameterValue ("trim");
     phaseValue = parameters.getRawParameterValue ("phase");
@@ -188,14 +190,14 @@ void NordavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     // The exchange comes before the load, so a snap sees the value stored before it was raised.
     const bool snap = snapTrimRequested.exchange (false);
-    const float trimDb = trimValue->load();
+    const float trimDb = trimValue != nullptr ? trimValue->load() : 0.0f;
 
     if (snap)
         trimRamp.snapToTrimDb (trimDb);
     else
         trimRamp.setTrimDb (trimDb);
 
-    trimRamp.setPhaseInvert (phaseValue->load() >= 0.5f);
+    trimRamp.setPhaseInvert (phaseValue != nullptr && phaseValue->load() >= 0.5f);
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
@@ -258,7 +260,7 @@ void NordavelProcessor::finishLearn()
         if (learnEngine.state != Learning)
             return;
 
-        learnResult = learnEngine.finish (trimValue->load());
+        learnResult = learnEngine.finish (trimValue != nullptr ? trimValue->load() : 0.0f);
         result = learnResult;
     }
 

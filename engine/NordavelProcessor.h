@@ -76,6 +76,11 @@ public:
     std::atomic<bool> transportRunning { true };
     std::atomic<double> lastProcessTimeMs { 0.0 };
 
+protected:
+    // For a host or a test that builds the processor with another layout; the
+    // plug-in itself always has "trim" and "phase".
+    explicit NordavelProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
 private:
     template <int fixedChannels>
     void meterAndTrim (float* const* channels, int numChannels, int numSamples) noexcept;

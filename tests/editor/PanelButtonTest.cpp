@@ -76,7 +76,9 @@ TEST (PanelButton, Looks)
             << c.what << ": " << hex (image.getPixelAt (10, 20));
 
         if (c.topEdge != 0)
+        {
             EXPECT_EQ (hex (image.getPixelAt (80, 0)), hex (juce::Colour (c.topEdge))) << c.what;
+        }
     }
 }
 

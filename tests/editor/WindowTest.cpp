@@ -134,3 +134,68 @@ TEST (EditorWindow, PolarityButtonFollowsPhaseBothWays)
     pumpMessages (30);
     EXPECT_EQ (open.processor.phaseValue->load(), 1.0f);
 }
+
+namespace
+{
+// A processor whose tree lacks one of the two parameters.
+struct PartialProcessor final : NordavelProcessor
+{
+    explicit PartialProcessor (bool withTrim)
+        : NordavelProcessor (makeLayout (withTrim)) {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (bool withTrim)
+    {
+        juce::AudioProcessorValueTreeState::ParameterLayout layout;
+        if (withTrim)
+            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "trim", 1 }, "TRIM",
+                                                                     juce::NormalisableRange<float> (-24.0f, 24.0f, 0.1f), 0.0f));
+        else
+            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "phase", 1 }, "PHASE", false));
+        return layout;
+    }
+};
+} // namespace
+
+TEST (EditorWindow, OpensWithAMissingParameterLeavingThatControlUnbound)
+{
+    for (const bool withTrim : { true, false })
+    {
+        PartialProcessor processor (withTrim);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (dynamic_cast<NordavelEditor*> (editor.get()), nullptr);
+        EXPECT_EQ (editor->getWidth(), 720);
+
+        auto& knob = child<VexmoorKnob> (*editor, "knobTrim");
+        auto& button = child<NordavelEditor::PanelButton> (*editor, "btnPhase");
+
+        if (withTrim)
+        {
+            auto* trim = processor.parameters.getParameter ("trim");
+            trim->setValueNotifyingHost (trim->convertTo0to1 (6.0f));
+            EXPECT_NEAR (knob.getValue(), 6.0, 1e-4);
+            button.triggerClick();   // unbound: changes no parameter
+            pumpMessages (30);
+            EXPECT_EQ (processor.parameters.getParameter ("phase"), nullptr);
+        }
+        else
+        {
+            processor.parameters.getParameter ("phase")->setValueNotifyingHost (1.0f);
+            EXPECT_TRUE (button.getToggleState());
+            knob.setValue (5.0, juce::sendNotificationSync);   // unbound
+            EXPECT_EQ (processor.parameters.getParameter ("trim"), nullptr);
+        }
+
+        // Audio and a learn still run.
+        processor.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> b (2, 256);
+        juce::MidiBuffer midi;
+        fillSine (b, 1000.0, 0.5, 48000.0);
+        processor.toggleLearn();
+        processor.processBlock (b, midi);
+        processor.toggleLearn();
+        EXPECT_NE (processor.getLearnState(), Learning);
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+}
