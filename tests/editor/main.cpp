@@ -1,15 +1,7 @@
-#include "XServerAtoms.h"
+#include "GuiTestMain.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <gtest/gtest.h>
-
+// Components need the framework's GUI side, its message thread and a desktop.
 int main (int argc, char** argv)
 {
-    createWindowManagerAtoms();
-
-    // The window needs the message manager and a display.
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    return nordavel::test::runGuiTests (argc, argv);
 }

@@ -1,15 +1,7 @@
-#include "BareXServer.h"
+#include "GuiTestMain.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <gtest/gtest.h>
-
+// Components need the framework's GUI side, its message thread and a desktop.
 int main (int argc, char** argv)
 {
-    // Components need the framework's GUI side and its message thread; a few
-    // tests put a window on the X server's desktop.
-    internWindowManagerAtoms();
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    return nordavel::test::runGuiTests (argc, argv);
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+// The main of the GUI test programs: an X server of the program's own, the
+// window manager's atoms on it, and JUCE's GUI side around the test run.
+// Include it from exactly one file of a test program.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace nordavel::test
+{
+// The tests open windows, take the keyboard focus and click. A program running
+// beside them on the same X server (ctest runs in parallel) would take the
+// focus away at a random moment, so each run gets an X server of its own when
+// Xvfb is there, and uses DISPLAY otherwise.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        const juce::StringArray command { "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" };
+
+        if (! server.start (command, juce::ChildProcess::wantStdOut))
+            return;
+
+        // Xvfb picks a free display number and writes it on a line of its own.
+        juce::String number;
+        char c = 0;
+
+        while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+            number << c;
+
+        if (number.isNotEmpty() && number.containsOnly ("0123456789"))
+            setenv ("DISPLAY", (":" + number).toRawUTF8(), 1);
+        else
+            server.kill();
+    }
+
+    ~PrivateXServer()
+    {
+        if (server.isRunning())
+        {
+            server.kill();
+            server.waitForProcessToFinish (1000);
+        }
+    }
+
+private:
+    juce::ChildProcess server;
+
+    JUCE_DECLARE_NON_COPYABLE (PrivateXServer)
+};
+
+// A bare X server (no window manager) knows none of the window manager's
+// atoms, and the framework then sets a new window's protocols under atom 0,
+// which the server refuses, ending the run. Interning them on a connection of
+// our own, open for the whole run (the server forgets its atoms when its last
+// client leaves), makes them exist.
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms() : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            return;
+
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
+            XInternAtom (display, name, False);
+
+        XSync (display, False);
+    }
+
+    ~WindowManagerAtoms()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+private:
+    ::Display* display;
+
+    JUCE_DECLARE_NON_COPYABLE (WindowManagerAtoms)
+};
+
+// JUCE's shutdown (and its leak detector) runs before the X server goes.
+inline int runGuiTests (int argc, char** argv)
+{
+    const PrivateXServer server;
+    const WindowManagerAtoms atoms;
+    int result = 0;
+
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+
+    return result;
+}
+} // namespace nordavel::test

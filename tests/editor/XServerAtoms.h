@@ -1,4 +1,0 @@
-#pragma once
-
-// Creates the window-manager atoms that a bare X server lacks.
-void createWindowManagerAtoms();
