@@ -55,9 +55,18 @@ TEST (KnobGeometry, FollowsTheRadiusWithinItsLimits)
     }
 }
 
-TEST (KnobGeometry, TrimKnobTextBox)
+TEST (KnobGeometry, TextBoxIsTruncatedNotRounded)
 {
-    EXPECT_EQ (VexmoorKnob::geometryFor (140, 140, 20.0f).textBox, juce::Rectangle<int> (11, 38, 117, 63));
+    // w = 1.75 r and h = 0.95 r cut to whole pixels, then the corner cx - w / 2,
+    // cy - h / 2 cut as well: 26.5 and 17.5 give 26 and 17.
+    const std::pair<juce::Point<int>, juce::Rectangle<int>> cases[] = {
+        { { 140, 140 }, { 11, 38, 117, 63 } },
+        { { 41, 41 },   { 5, 12, 30, 16 } },
+        { { 100, 60 },  { 26, 17, 47, 25 } },
+    };
+
+    for (const auto& [size, box] : cases)
+        EXPECT_EQ (VexmoorKnob::geometryFor (size.x, size.y, 20.0f).textBox, box) << size.toString();
 }
 
 TEST (KnobGeometry, ThumbReachesItsCapWhereTheTrackReachesTwentyTwoTenths)
@@ -263,24 +272,42 @@ TEST (KnobPaint, MaximumReachesTheEndAngle)
     EXPECT_FALSE (isAccent (pixelAt (atEnd, 2.75f * pi + 0.15f, trimArcRadius)));
 }
 
-TEST (KnobPaint, ValueTextUsesTheFittedBoxInWhite)
+TEST (KnobPaint, ValueTextStaysOnOneLineInsideTheFittedBox)
 {
-    TrimKnob trim;
-    trim.knob.setValue (-12.5);
-    const auto image = render (trim.knob);
+    struct Case
+    {
+        double limit, value;
+    };
+
+    // The second text is too wide even squeezed to 60 percent: it is shortened, not wrapped.
+    const Case cases[] = { { 24.0, -12.5 }, { 1.0e18, -1.0e18 } };
     const juce::Rectangle<int> box (11, 38, 117, 63);
 
-    int bright = 0, outsideBox = 0;
+    for (const auto& c : cases)
+    {
+        TrimKnob trim;
+        trim.knob.setRange (-c.limit, c.limit, 0.0);
+        trim.knob.setValue (c.value);
+        SCOPED_TRACE (trim.knob.formatValue());
+        const auto image = render (trim.knob);
 
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto p = image.getPixelAt (x, y);
+        int bright = 0, outsideBox = 0, top = image.getHeight(), bottom = -1;
 
-            if (p.getRed() > 150 && p.getGreen() > 150 && p.getBlue() > 150)
-                ++(box.contains (x, y) ? bright : outsideBox);
-        }
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
 
-    EXPECT_GT (bright, 50);
-    EXPECT_EQ (outsideBox, 0);
+                if (p.getRed() > 150 && p.getGreen() > 150 && p.getBlue() > 150)
+                {
+                    ++(box.contains (x, y) ? bright : outsideBox);
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+            }
+
+        EXPECT_GT (bright, 50);
+        EXPECT_EQ (outsideBox, 0);
+        EXPECT_LE (bottom - top + 1, 20) << "one line of a 20-pixel font";
+    }
 }

@@ -1,12 +1,14 @@
 #include "KitTestHelpers.h"
 
 #include "BinaryData.h"
+#include "HelpTexts.h"
 #include "VexmoorTheme.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -23,23 +25,11 @@ namespace
         { BinaryData::JetBrainsMonoRegular_ttf, BinaryData::JetBrainsMonoRegular_ttfSize, "JetBrains Mono" },
     };
 
-    // Every text of the window that is not plain ASCII, with the Japanese help.
-    const char* const windowTexts[] = {
-        u8"\u00d8",
-        u8"TRIM \u2015 入力の音量を上げ下げします。LEARN で自動的に決まります",
-        u8"LEARN \u2015 曲を流して押すと平均レベルを測り、緑の線に合うようにトリムを固定します",
-        u8"\u00d8 \u2015 位相を反転します",
-        u8"IN \u2015 トリム前の平均レベル（VU）。緑の線が 0 VU = -18 dBFS",
-        u8"OUT \u2015 トリム後の平均レベル（VU）。緑の線に揃えば完了",
-        u8"CLIP \u2015 -0.2 dBFS を超えると 2 秒点灯します",
-        u8"Kov 版の機能です",
-        "TRIM - Raises or lowers the input level. LEARN sets it for you",
-        "LEARN - Play the song and press: measures the average level and locks the trim to the green line",
-        u8"\u00d8 - Flips the polarity",
-    };
+    // The window's texts beyond the help table are ASCII, but for the polarity button's "Ø".
+    const char* const polarityLabel = u8"\u00d8";
 
-    // Saves the three slots and the releaser pointer and puts them back, so
-    // every test starts from and leaves the same process-wide state.
+    // Saves the three slots and puts them back, so every test leaves the
+    // typefaces it found.
     class ThemeSlots : public ::testing::Test
     {
     protected:
@@ -89,14 +79,24 @@ TEST (EmbeddedFonts, EachFileLoadsIntoATypefaceOfItsFamily)
 
 TEST (EmbeddedFonts, NotoSubsetsMapEveryCharacterOfTheWindowTexts)
 {
+    // Taken from the window's own table, so a changed help text is checked too.
+    std::vector<const char*> texts { polarityLabel };
+
+    for (const auto& row : helpTexts)
+    {
+        texts.push_back (row.japanese);
+        texts.push_back (row.english);
+    }
+
     for (int i = 0; i < 2; ++i)
     {
         const auto& f = embeddedFonts[i];
         SCOPED_TRACE (f.family);
         const auto mapped = kittest::mappedCodePoints (f.data, (size_t) f.size);
 
-        for (auto* text : windowTexts)
+        for (auto* text : texts)
         {
+            ASSERT_NE (text, nullptr);
             const auto s = juce::String::fromUTF8 (text);
 
             for (auto p = s.getCharPointer(); ! p.isEmpty(); ++p)
