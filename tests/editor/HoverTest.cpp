@@ -1,4 +1,7 @@
 #include "EditorTestSupport.h"
+#include "HelpTexts.h"
+
+#include <cstdlib>
 
 using namespace nordavel::test;
 
@@ -152,4 +155,53 @@ TEST (EditorHover, NearestMappedAncestorWins)
     EXPECT_EQ (w.key(), "learn");
 
     learn.removeChildComponent (&plain);
+}
+
+// The window's own text sources, in the process's display language. ctest
+// also runs this in processes started with a Japanese and an English locale
+// (tests.cmake), naming the language they must give.
+TEST (EditorHelp, TheBarShowsTheWindowsTextsInTheDisplayLanguage)
+{
+    const auto language = displayLanguage();
+
+    if (const auto* expected = std::getenv ("NORDAVEL_TEST_EXPECTED_LANGUAGE"))
+    {
+        ASSERT_EQ (language, std::string (expected) == "ja" ? HelpLanguage::japanese : HelpLanguage::english);
+    }
+
+    const auto textOf = [language] (const char* key)
+    {
+        for (const auto& row : helpTexts)
+            if (juce::String (row.key) == key)
+                return juce::String::fromUTF8 (language == HelpLanguage::japanese ? row.japanese : row.english);
+
+        return juce::String();
+    };
+
+    const auto sources = NordavelEditor::makeHelpTextSources();
+
+    for (const auto* key : { "trim", "learn", "phase", "meterIn", "meterOut", "clip", "kov" })
+        EXPECT_EQ (sources.textForKey (key), textOf (key)) << key;
+
+    EXPECT_EQ (sources.textForKey ("knobTrim"), "") << "component IDs are not keys";
+    EXPECT_EQ (sources.defaultText(), textOf ("learn"));
+    EXPECT_EQ (sources.disabledText(), "");
+
+    EditorOnDesktop w;
+    auto& bar = NordavelEditorTestAccess::infoBar (*w.editor);
+
+    render (*w.editor);
+    EXPECT_EQ (bar.getShownText(), textOf ("learn")) << "first paint";
+
+    const struct
+    {
+        juce::Point<int> at;
+        const char* key;
+    } hovers[] = { { { 424, 188 }, "trim" }, { { 600, 200 }, "kov" }, { { 70, 115 }, "clip" }, { { 20, 20 }, "learn" } };
+
+    for (const auto& h : hovers)
+    {
+        w.moveTo (h.at);
+        EXPECT_EQ (bar.getShownText(), textOf (h.key)) << h.at.toString();
+    }
 }

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace nordavel::test;
@@ -75,7 +76,149 @@ TEST (EditorPaint, SurfacesAndUnlitLights)
                              { 76, 140, 0xff0f151c, "input meter, no bar" },
                              { 60, 160, 0xffc5f636, "input meter, 0 VU line" },
                              { 25, 26, 0xff378add, "icon, first level bar" },
+                             { 32, 26, 0xff378add, "icon, second level bar" },
+                             { 39, 26, 0xff378add, "icon, third level bar" },
+                             { 28, 26, 0xff0d1218, "icon, between the first two bars" },
+                             { 30, 17, 0xffc5f636, "icon, zero line above the bars" },
+                             { 30, 15, 0xff0d1218, "icon, above the zero line" },
                          });
+}
+
+namespace
+{
+// How a pixel lies on the blend from a background toward an ink: the ink's
+// share and the largest channel step off that blend. Anti-aliased text and
+// lines only ever mix the two.
+struct Blend
+{
+    float share;
+    int offBlend;
+};
+
+Blend blendOf (juce::Colour pixel, juce::Colour background, juce::Colour ink)
+{
+    const int p[] = { pixel.getRed(), pixel.getGreen(), pixel.getBlue() };
+    const int b[] = { background.getRed(), background.getGreen(), background.getBlue() };
+    const int e[] = { ink.getRed(), ink.getGreen(), ink.getBlue() };
+
+    float along = 0.0f, length = 0.0f;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        along += (float) ((p[i] - b[i]) * (e[i] - b[i]));
+        length += (float) ((e[i] - b[i]) * (e[i] - b[i]));
+    }
+
+    const auto share = along / length;
+    int off = 0;
+
+    for (int i = 0; i < 3; ++i)
+        off = juce::jmax (off, std::abs (juce::roundToInt ((float) b[i] + share * (float) (e[i] - b[i])) - p[i]));
+
+    return { share, off };
+}
+
+// The pixel of the area that differs most from the background.
+juce::Colour mostInked (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    auto most = background;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (distance (image.getPixelAt (x, y), background) > distance (most, background))
+                most = image.getPixelAt (x, y);
+
+    return most;
+}
+} // namespace
+
+TEST (EditorPaint, TextsAndBadgesInTheirColours)
+{
+    OpenEditor open;
+    const auto image = render (*open.editor);
+    const juce::Colour window { 0xff0d1218 }, panel { 0xff131a22 };
+
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> area;
+        juce::Colour background;
+        juce::uint32 ink;
+    };
+
+    const Case cases[] = {
+        { "maker title", { 60, 3, 100, 13 }, window, 0xff378add },
+        { "version", { 172, 3, 44, 13 }, window, 0xff8a8890 },
+        { "product title", { 60, 20, 120, 22 }, window, 0xffe8e8e8 },
+        { "LEVEL title", { 24, 96, 40, 13 }, panel, 0xffc5f636 },
+        { "TRIM title", { 336, 96, 40, 13 }, panel, 0xffc5f636 },
+        { "TARGET title", { 548, 96, 50, 13 }, panel, 0xffc5f636 },
+        { "MATCH title", { 548, 292, 50, 13 }, panel, 0xffc5f636 },
+        { "knob caption", { 354, 262, 140, 20 }, panel, 0xffd8d4cf },
+        { "IN caption", { 40, 412, 72, 22 }, panel, 0xffd8d4cf },
+        { "OUT caption", { 200, 412, 72, 22 }, panel, 0xffd8d4cf },
+        { "IN value", { 40, 434, 72, 22 }, panel, 0xffe8e8e8 },
+        { "OUT value", { 200, 434, 72, 22 }, panel, 0xffe8e8e8 },
+        { "legend, first row", { 112, 412, 88, 22 }, panel, 0xff8a8890 },
+        { "legend, second row", { 112, 434, 88, 22 }, panel, 0xff8a8890 },
+        { "+3 label", { 130, 117, 52, 14 }, panel, 0xff8a8890 },
+        { "0 label", { 130, 154, 52, 14 }, panel, 0xffc5f636 },
+        { "-20 label", { 130, 397, 52, 14 }, panel, 0xff8a8890 },
+        { "TARGET badge text", { 658, 96, 36, 12 }, panel, 0xffc5f636 },
+        { "MATCH badge text", { 658, 292, 36, 12 }, panel, 0xffc5f636 },
+        { "TARGET badge outline", { 670, 94, 12, 1 }, panel, 0xffc5f636 },
+        { "MATCH badge outline", { 656, 300, 1, 4 }, panel, 0xffc5f636 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto pixel = mostInked (image, c.area, c.background);
+        const auto blend = blendOf (pixel, c.background, juce::Colour (c.ink));
+        EXPECT_GE (blend.share, 0.6f) << c.what << ": " << hex (pixel);
+        EXPECT_LE (blend.offBlend, 4) << c.what << ": " << hex (pixel) << " is no blend toward " << hex (juce::Colour (c.ink));
+    }
+}
+
+TEST (EditorPaint, ScaleTicksOnTheirRows)
+{
+    OpenEditor open;
+    const auto image = render (*open.editor);
+    const juce::Colour panel { 0xff131a22 };
+
+    struct Row
+    {
+        float vu, y, thickness;
+        juce::uint32 colour;
+    };
+
+    // The window's scale: 23 VU over the meters' 280 rows from y 124.
+    const Row rows[] = {
+        { 3.0f, 124.0f, 1.0f, 0xff2a3542 },    { 0.0f, 160.52f, 2.0f, 0xffc5f636 },
+        { -3.0f, 197.04f, 1.0f, 0xff2a3542 },  { -6.0f, 233.57f, 1.0f, 0xff2a3542 },
+        { -10.0f, 282.26f, 1.0f, 0xff2a3542 }, { -20.0f, 404.0f, 1.0f, 0xff2a3542 },
+    };
+
+    for (const auto& r : rows)
+    {
+        EXPECT_NEAR (NordavelEditor::meterY (r.vu), r.y, 0.005f) << r.vu;
+
+        // Each pixel row is covered by the share of the line that crosses it.
+        const auto top = r.y - r.thickness / 2.0f, bottom = r.y + r.thickness / 2.0f;
+
+        for (int row = (int) std::floor (top) - 1; row <= (int) std::ceil (bottom); ++row)
+        {
+            const auto cover = juce::jlimit (0.0f, 1.0f, juce::jmin ((float) row + 1.0f, bottom) - juce::jmax ((float) row, top));
+            const auto expected = panel.interpolatedWith (juce::Colour (r.colour), cover);
+
+            for (const int x : { 116, 196 })
+                EXPECT_LE (distance (image.getPixelAt (x, row), expected), 3)
+                    << r.vu << " VU tick at " << x << ", " << row << ": " << hex (image.getPixelAt (x, row))
+                    << " against " << hex (expected);
+        }
+
+        // The ticks stop 8 pixels short of the scale's middle.
+        EXPECT_EQ (hex (image.getPixelAt (124, (int) r.y)), hex (panel)) << r.vu;
+    }
 }
 
 TEST (EditorPaint, BarsAndClipLightsFollowTheProcessor)

@@ -225,3 +225,53 @@ TEST (EditorStatus, LearnRestartedBetweenTicksCountsFromTheClick)
     EXPECT_EQ (p.getLearnState(), Learning);
     EXPECT_EQ (statusLine (e, 2).getText(), "0.0 s");
 }
+
+TEST (EditorStatus, TheNextTickFollowsTheProcessorsOwnRoads)
+{
+    // A learn that the transport stop finishes, and one that a new
+    // preparation cancels, with no click in the window.
+    for (const bool stopTransport : { true, false })
+    {
+        SCOPED_TRACE (stopTransport ? "transport stop" : "prepareToPlay");
+        OpenEditor open;
+        auto& e = *open.editor;
+        auto& p = open.processor;
+        TestPlayHead head;
+        head.mode = TestPlayHead::Mode::playing;
+        p.setPlayHead (&head);
+
+        constexpr double sampleRate = 48000.0;
+        p.prepareToPlay (sampleRate, 480);
+        learnButton (e).onClick();
+
+        juce::AudioBuffer<float> buffer (2, 480);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 50; ++block)
+        {
+            fillSine (buffer, 1000.0, dbToGain (-12.0), sampleRate, (juce::int64) block * 480);
+            p.processBlock (buffer, midi);
+        }
+
+        e.timerCallback();
+        ASSERT_EQ (statusLine (e, 1).getText(), "LEARNING");
+
+        if (stopTransport)
+        {
+            head.mode = TestPlayHead::Mode::stopped;
+            p.processBlock (buffer, midi);
+            pumpMessages (30);   // the posted finish
+        }
+        else
+        {
+            p.prepareToPlay (sampleRate, 480);
+        }
+
+        e.timerCallback();
+        EXPECT_EQ (statusLine (e, 1).getText(), stopTransport ? "LOCKED" : "PLAY, THEN LEARN");
+        EXPECT_EQ (statusLine (e, 2).getText(), stopTransport ? "+6.0 VU" : "");
+        EXPECT_FALSE (learnButton (e).isLit());
+
+        p.setPlayHead (nullptr);
+    }
+}

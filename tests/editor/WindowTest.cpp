@@ -199,3 +199,23 @@ TEST (EditorWindow, OpensWithAMissingParameterLeavingThatControlUnbound)
         editor.reset();
     }
 }
+
+TEST (EditorWindow, EachWindowLoadsTheTypefacesBeforeItAsksForFonts)
+{
+    NordavelProcessor processor;
+    auto first = std::make_unique<NordavelEditor> (processor);
+    const auto firstRegular = VexmoorTheme::regularTypeface();
+    first.reset();
+
+    // Closing keeps them; the next window loads new ones and its fonts come
+    // from those.
+    EXPECT_EQ (VexmoorTheme::regularTypeface(), firstRegular);
+
+    NordavelEditor second (processor);
+    ASSERT_NE (VexmoorTheme::regularTypeface(), nullptr);
+    EXPECT_NE (VexmoorTheme::regularTypeface(), firstRegular);
+    EXPECT_EQ (statusLine (second, 1).getFont().getTypefacePtr(), VexmoorTheme::regularTypeface());
+    EXPECT_EQ (statusLine (second, 2).getFont().getTypefacePtr(), VexmoorTheme::monoTypeface());
+    EXPECT_EQ (NordavelEditorTestAccess::infoBar (second).getFont().getTypefacePtr(), VexmoorTheme::regularTypeface());
+    EXPECT_EQ (NordavelEditorTestAccess::infoBar (second).getFont().getHeight(), 13.5f);
+}
