@@ -197,7 +197,11 @@ TEST (EditorHelp, TheBarShowsTheWindowsTextsInTheDisplayLanguage)
     {
         juce::Point<int> at;
         const char* key;
-    } hovers[] = { { { 424, 188 }, "trim" }, { { 600, 200 }, "kov" }, { { 70, 115 }, "clip" }, { { 20, 20 }, "learn" } };
+    } hovers[] = {
+        { { 424, 188 }, "trim" },    { { 424, 312 }, "learn" },    { { 424, 422 }, "phase" },
+        { { 76, 300 }, "meterIn" },  { { 236, 300 }, "meterOut" }, { { 70, 115 }, "clip" },
+        { { 600, 200 }, "kov" },     { { 20, 20 }, "learn" },
+    };
 
     for (const auto& h : hovers)
     {
