@@ -33,6 +33,8 @@ void VuLevelDetector::process (const float* const* channels, int numChannels, in
 
         push (sum * r);
     }
+
+    endBlock();
 }
 
 float VuLevelDetector::getLevelVu() const noexcept

@@ -32,6 +32,14 @@ struct VuLevelDetector
     {
         meanSquare = ((channelMeanSquare - meanSquare) * coeff) + meanSquare;
     }
+
+    // After each block: one NaN or infinite sample would leave the smoothed
+    // value NaN for good, so the meter starts again from silence.
+    void endBlock() noexcept
+    {
+        if (! std::isfinite (meanSquare))
+            meanSquare = 0.0;
+    }
 };
 
 // Lights a clip indicator for 2 s after any sample at or above -0.2 dBFS.

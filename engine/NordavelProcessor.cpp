@@ -208,6 +208,9 @@ void NordavelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     else
         meterAndTrim<0> (channels, inputs, samples);
 
+    inputVu.endBlock();
+    outputVu.endBlock();
+
     inputClip.store (inputPeakHold.isLit(), std::memory_order_relaxed);
     outputClip.store (outputPeakHold.isLit(), std::memory_order_relaxed);
     inputLevelVu.store (inputVu.getLevelVu(), std::memory_order_relaxed);

@@ -1,4 +1,5 @@
 #include "LevelDetectors.h"
+#include "NordavelProcessor.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,49 @@ TEST (VuLevelDetector, ScaleFigures)
     EXPECT_EQ (d.getLevelVu(), -100.0f);
     d.meanSquare = 1.0000001e-20;
     EXPECT_NEAR (d.getLevelVu(), -179.0f, 0.02f);
+    d.meanSquare = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (d.getLevelVu(), -100.0f);
+}
+
+// One sample that is not a finite number must not leave the meter dead until
+// the next prepareToPlay: the block that held it reads -100, the next ones read
+// the signal again. Checked on the detector and through processBlock.
+TEST (VuLevelDetector, RecoversFromANonFiniteSample)
+{
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (const float sample : bad)
+    {
+        VuLevelDetector d;
+        d.prepare (48000.0);
+        Channels ch (2, 4800);
+        nordavel::test::fillSine (ch.buffer, 1000.0, 0.5, 48000.0);
+        ch.buffer.setSample (1, 100, sample);
+        d.process (ch.read(), 2, 4800);
+        EXPECT_EQ (d.meanSquare, 0.0) << sample;
+        EXPECT_EQ (d.getLevelVu(), -100.0f) << sample;
+
+        nordavel::test::fillSine (ch.buffer, 1000.0, 0.5, 48000.0);
+        d.process (ch.read(), 2, 4800);
+        EXPECT_GT (d.getLevelVu(), -100.0f) << sample;
+
+        NordavelProcessor p;
+        p.prepareToPlay (48000.0, 480);
+        juce::AudioBuffer<float> b (2, 480);
+        juce::MidiBuffer midi;
+        nordavel::test::fillSine (b, 1000.0, 0.5, 48000.0);
+        b.setSample (0, 7, sample);
+        p.processBlock (b, midi);
+        EXPECT_EQ (p.inputLevelVu.load(), -100.0f) << sample;
+        EXPECT_EQ (p.outputLevelVu.load(), -100.0f) << sample;
+
+        nordavel::test::fillSine (b, 1000.0, 0.5, 48000.0, 480);
+        p.processBlock (b, midi);
+        EXPECT_GT (p.inputLevelVu.load(), -100.0f) << sample;
+        EXPECT_GT (p.outputLevelVu.load(), -100.0f) << sample;
+    }
 }
 
 TEST (VuLevelDetector, CoefficientsForTheSampleRate)

@@ -232,6 +232,24 @@ TEST_F (Learn, QuietBlocksAreGatedButCountTowardThePeak)
     EXPECT_NEAR (r.peakDbfs, -18.0, 0.01);
 }
 
+// 150 ms: one 100 ms block at 0 VU, then 50 ms at +12 VU that never make a
+// block. The finish drops them, except for their peak.
+TEST_F (Learn, TheUnfinishedLastBlockCountsOnlyTowardThePeak)
+{
+    p.toggleLearn();
+    play (0.1, nordavel::test::dbToGain (-18.0));
+    play (0.05, nordavel::test::dbToGain (-6.0));
+    ASSERT_EQ (p.learnEngine.blockCount, 2400);
+    p.toggleLearn();
+
+    const auto r = p.getLearnResult();
+    EXPECT_EQ (p.learnEngine.gatedCount, 1);
+    EXPECT_EQ (r.state, Locked);
+    EXPECT_NEAR (r.levelVu, 0.0, 0.01);
+    EXPECT_EQ (r.trimDb, 0.0f);
+    EXPECT_NEAR (r.peakDbfs, -6.0, 0.01);
+}
+
 TEST_F (Learn, HostSeesOneCompleteGestureSnappedToTheStep)
 {
     RecordingListener listener;

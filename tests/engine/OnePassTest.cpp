@@ -3,14 +3,24 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+// Three channels take the pass that is not specialised for one or two.
+struct AnyLayoutProcessor final : NordavelProcessor
+{
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+};
+} // namespace
+
 // processBlock meters and trims in one pass; the detectors and the trim
 // stage run one after the other must give the same bits.
 TEST (OnePass, MatchesTheDetectorsAndTrimStageRunInTurn)
 {
-    for (const int channels : { 1, 2 })
+    for (const int channels : { 1, 2, 3 })
     {
-        NordavelProcessor p;
+        AnyLayoutProcessor p;
         p.setPlayConfigDetails (channels, channels, 48000.0, 300);
+        ASSERT_EQ (p.getTotalNumInputChannels(), channels);
         p.prepareToPlay (48000.0, 300);
 
         VuLevelDetector inVu, outVu;

@@ -1,4 +1,5 @@
 #include "NordavelProcessor.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -141,14 +142,16 @@ TEST (ProcessorPrepare, LengthsFollowTheSampleRate)
     {
         double rate;
         int ramp, learnBlock, hold;
+        double loudnessRate;
     };
 
     const Case cases[] = {
-        { 44100.0, 882, 4410, 88200 },
-        { 48000.0, 960, 4800, 96000 },
-        { 96000.0, 1920, 9600, 192000 },
-        { 0.0, 0, 1, 0 },
-        { std::numeric_limits<double>::quiet_NaN(), 0, 1, 0 },
+        { 44100.0, 882, 4410, 88200, 44100.0 },
+        { 48000.0, 960, 4800, 96000, 48000.0 },
+        { 96000.0, 1920, 9600, 192000, 96000.0 },
+        { 0.0, 0, 1, 0, 48000.0 },
+        { -44100.0, 0, 1, -88200, 48000.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0, 1, 0, 48000.0 },
     };
 
     for (const auto& c : cases)
@@ -165,8 +168,89 @@ TEST (ProcessorPrepare, LengthsFollowTheSampleRate)
                 EXPECT_EQ (p.outputPeakHold.holdSamples, c.hold) << c.rate;
             }
             EXPECT_EQ (p.learnEngine.state, Idle);
+            EXPECT_EQ (p.learnEngine.loudness.sampleRate, c.loudnessRate) << c.rate;
         }
     }
+}
+
+// prepareToPlay resets the detectors, the ramp and the learn measurement, and
+// nothing else: the published fields, the hand-off flags, the last result and
+// the learn's peak stay as the audio and message threads left them.
+TEST (ProcessorPrepare, ChangesNothingElse)
+{
+    NordavelProcessor p;
+    nordavel::test::TestPlayHead head;
+    head.mode = nordavel::test::TestPlayHead::Mode::playing;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 480);
+    p.parameters.getParameter ("phase")->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> b (2, 480);
+    juce::MidiBuffer midi;
+    auto play = [&] (int blocks)
+    {
+        for (int n = 0; n < blocks; ++n)
+        {
+            nordavel::test::fillSine (b, 1000.0, 1.0, 48000.0, (int64_t) n * 480);
+            p.processBlock (b, midi);
+        }
+    };
+
+    p.toggleLearn();
+    play (20);
+    p.toggleLearn();                        // a result with the trim at -18 dB
+    p.toggleLearn();                        // and a new learn that has played
+    play (15);
+    head.mode = nordavel::test::TestPlayHead::Mode::stopped;
+    play (1);                               // posts its finish
+    p.snapTrimRequested = true;
+
+    const auto result = p.getLearnResult();
+    const auto inLevel = p.inputLevelVu.load();
+    const auto outLevel = p.outputLevelVu.load();
+    const auto stamp = p.lastProcessTimeMs.load();
+    const auto trimDb = p.trimRamp.lastTrimDb;
+    const auto target = p.trimRamp.targetGain;
+    ASSERT_EQ (result.state, Locked);
+    ASSERT_TRUE (p.inputClip.load());
+    ASSERT_TRUE (p.wasPlaying);
+    ASSERT_TRUE (p.autoFinishRequested.load());
+    ASSERT_FALSE (p.transportRunning.load());
+    ASSERT_GT (p.learnEngine.blockCount, 0);
+
+    p.prepareToPlay (44100.0, 512);
+
+    EXPECT_EQ (p.getLearnState(), Idle);
+    EXPECT_EQ (p.learnEngine.blockSum, 0.0);
+    EXPECT_EQ (p.learnEngine.blockCount, 0);
+    EXPECT_EQ (p.learnEngine.gatedSum, 0.0);
+    EXPECT_EQ (p.learnEngine.gatedCount, 0);
+    EXPECT_EQ (p.learnEngine.learnSamples, 0);
+    EXPECT_EQ (p.learnEngine.peak, 1.0f);
+    EXPECT_EQ (p.inputVu.meanSquare, 0.0);
+    EXPECT_EQ (p.outputVu.meanSquare, 0.0);
+    EXPECT_EQ (p.inputPeakHold.counter, 0);
+    EXPECT_EQ (p.outputPeakHold.counter, 0);
+    EXPECT_EQ (p.trimRamp.lastTrimDb, trimDb);
+    EXPECT_EQ (p.trimRamp.targetGain, target);
+    EXPECT_TRUE (p.trimRamp.phaseInvert);
+
+    const auto after = p.getLearnResult();
+    EXPECT_EQ (after.state, result.state);
+    EXPECT_EQ (after.trimDb, result.trimDb);
+    EXPECT_EQ (after.levelVu, result.levelVu);
+    EXPECT_EQ (after.peakDbfs, result.peakDbfs);
+    EXPECT_EQ (p.inputLevelVu.load(), inLevel);
+    EXPECT_EQ (p.outputLevelVu.load(), outLevel);
+    EXPECT_TRUE (p.inputClip.load());
+    EXPECT_TRUE (p.outputClip.load());
+    EXPECT_TRUE (p.wasPlaying);
+    EXPECT_TRUE (p.autoFinishRequested.load());
+    EXPECT_TRUE (p.snapTrimRequested.load());
+    EXPECT_FALSE (p.transportRunning.load());
+    EXPECT_EQ (p.lastProcessTimeMs.load(), stamp);
+
+    p.setPlayHead (nullptr);
 }
 
 TEST (ProcessorPrepare, EndsARunningRampOnItsTarget)

@@ -66,7 +66,11 @@ TEST (SavedState, SavedValuesAndRoundTripTellTheHostNothing)
     p.parameters.getParameter ("phase")->setValueNotifyingHost (1.0f);
     const auto chunk = saved (p);
     EXPECT_NE (textOf (chunk).find ("<PARAM id=\"phase\" value=\"1.0\"/>"), std::string::npos) << textOf (chunk);
-    EXPECT_NE (textOf (chunk).find ("id=\"trim\" value=\"-7.29999"), std::string::npos) << textOf (chunk);
+    const auto xml = juce::parseXML (juce::String (textOf (chunk)));
+    ASSERT_NE (xml, nullptr);
+    const auto* trimElement = xml->getChildByAttribute ("id", "trim");
+    ASSERT_NE (trimElement, nullptr);
+    EXPECT_EQ ((float) trimElement->getDoubleAttribute ("value"), p.trimValue->load()) << textOf (chunk);
 
     RecordingListener listener;
     p.addListener (&listener);

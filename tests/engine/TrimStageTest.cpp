@@ -140,6 +140,31 @@ TEST_F (TrimStage, PolarityInvertsFromTheFirstSampleWithoutARamp)
         EXPECT_EQ (g, 1.0f);
 }
 
+// The raw "phase" value is compared as a float with 0.5: exactly 0.5 inverts,
+// anything below it or unordered does not.
+TEST_F (TrimStage, PolarityThreshold)
+{
+    const struct
+    {
+        float raw;
+        float gain;
+    } cases[] = {
+        { 0.0f, 1.0f },
+        { std::nextafter (0.5f, 0.0f), 1.0f },
+        { 0.5f, -1.0f },
+        { 1.0f, -1.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 1.0f },
+    };
+
+    gains (16);
+
+    for (const auto& c : cases)
+    {
+        p.phaseValue->store (c.raw);
+        EXPECT_EQ (gains (4)[0], c.gain) << c.raw;
+    }
+}
+
 TEST_F (TrimStage, EmptyBlocksChangeNothing)
 {
     TestPlayHead head;
