@@ -172,3 +172,42 @@ TEST (PanelButton, SettersRepaintOnlyOnAChange)
         EXPECT_EQ (painted.getBounds(), s.repaints ? whole : juce::Rectangle<int>()) << s.what;
     }
 }
+
+TEST (PanelButton, DisabledLookIsFadedThroughout)
+{
+    NordavelEditor::PanelButton b ("LEARN", true);
+    b.setBounds (0, 0, 160, 40);
+    b.setFontHeight (17.0f);
+    b.setEnabled (false);
+
+    // Over the window's panel, as the editor shows it.
+    const juce::Colour panel { 0xff131a22 };
+    juce::Image image (juce::Image::ARGB, 160, 40, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.fillAll (panel);
+        b.paintButton (g, false, false);
+    }
+
+    const auto fill = juce::Colour (0xff1a222c).withMultipliedAlpha (0.45f);
+    const auto outline = juce::Colour (0xff2a3542).withMultipliedAlpha (0.45f);
+    const auto inside = panel.overlaidWith (fill);
+
+    // The top row: a quarter of it under the fill, three quarters under the
+    // 1-pixel frame stroked on the edge at 0.75.
+    const auto topRow = panel.overlaidWith (fill.withMultipliedAlpha (0.25f)).overlaidWith (outline.withMultipliedAlpha (0.75f));
+    EXPECT_LE (distance (image.getPixelAt (80, 0), topRow), 2) << hex (image.getPixelAt (80, 0)) << " against " << hex (topRow);
+    EXPECT_LE (distance (image.getPixelAt (10, 20), inside), 1) << hex (image.getPixelAt (10, 20));
+
+    // The text is the dim grey at alpha 0.6: fully covered stems reach 60 %
+    // of the way from the fill to the grey, never more.
+    const juce::Colour grey { 0xff8a8890 };
+    float most = 0.0f;
+
+    for (int y = 8; y < 32; ++y)
+        for (int x = 40; x < 120; ++x)
+            most = juce::jmax (most, (float) (image.getPixelAt (x, y).getGreen() - inside.getGreen())
+                                         / (float) (grey.getGreen() - inside.getGreen()));
+
+    EXPECT_NEAR (most, 0.6f, 0.03f);
+}
