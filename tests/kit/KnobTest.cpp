@@ -218,7 +218,8 @@ TEST (KnobPaint, TrimKnobAtZeroHasItsThumbAtTwelveAndNoValueArc)
     trim.knob.setValue (0.0);
     const auto image = render (trim.knob);
 
-    EXPECT_TRUE (isAccent (pixelAt (image, 2.0f * pi, trimArcRadius)));
+    // The pixel at the thumb's centre lies wholly inside the 5-pixel dot: the accent itself.
+    EXPECT_EQ (pixelAt (image, 2.0f * pi, trimArcRadius).getARGB(), 0xffc5f536u);
 
     // Beyond the thumb's reach (5 pixels, about 0.04 rad at this radius) only the track shows.
     for (auto offset : { -0.5f, -0.15f, 0.15f, 0.5f })

@@ -59,7 +59,7 @@ namespace
 
     bool isDefaultFamily (const juce::Font& font)
     {
-        // JUCE 7 names the default font by a placeholder, JUCE 8 leaves the name empty.
+        // Both framework versions name the default font by the sans-serif placeholder.
         const auto name = font.getTypefaceName();
         return name.isEmpty() || name == juce::Font::getDefaultSansSerifFontName();
     }

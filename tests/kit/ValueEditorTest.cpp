@@ -111,6 +111,27 @@ TEST_F (KnobInWindow, OpensAFullySelectedFieldWithTheValue)
     }
 }
 
+TEST_F (KnobInWindow, FieldLook)
+{
+    auto& field = openField();
+
+    const std::pair<int, juce::uint32> colours[] = {
+        { juce::TextEditor::backgroundColourId, 0xff1e1e28 },
+        { juce::TextEditor::textColourId, 0xe6ffffff },
+        { juce::TextEditor::outlineColourId, 0xff3a3a50 },
+        { juce::TextEditor::focusedOutlineColourId, 0xffc5f536 },
+        { juce::TextEditor::highlightColourId, 0xff3a3a50 },
+    };
+
+    for (const auto& [id, argb] : colours)
+        EXPECT_EQ (field.findColour (id).getARGB(), argb) << juce::String::toHexString (id);
+
+    EXPECT_EQ (knob.accentColour().getARGB(), 0xffc5f536u);
+    EXPECT_FLOAT_EQ (field.getFont().getHeight(), 12.0f);
+    EXPECT_EQ (field.getJustificationType().getFlags(), juce::Justification::centred);
+    EXPECT_FALSE (field.isMultiLine());
+}
+
 TEST_F (KnobInWindowOnDesktop, FieldTakesTheKeyboardFocus)
 {
     EXPECT_TRUE (openField().hasKeyboardFocus (false));
