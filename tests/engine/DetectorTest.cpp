@@ -85,6 +85,23 @@ TEST (VuLevelDetector, RecoversFromANonFiniteSample)
     }
 }
 
+// The two additions are made one after the other, never folded into one
+// constant: the learn's gate and its +-24 dB limits sit on exact values.
+TEST (VuLevelDetector, ScaleAddsLeftToRight)
+{
+    int differ = 0;
+
+    for (int k = -200; k <= 10; ++k)
+    {
+        const double m = std::pow (10.0, k / 7.0);
+        const double leftToRight = ((10.0 * std::log10 (m)) + 3.0103) + 18.0;
+        EXPECT_EQ (nordavel::vuFromMeanSquare (m), leftToRight) << m;
+        differ += (10.0 * std::log10 (m)) + 21.0103 != leftToRight ? 1 : 0;
+    }
+
+    EXPECT_GT (differ, 0);   // the folded form would have been caught
+}
+
 TEST (VuLevelDetector, CoefficientsForTheSampleRate)
 {
     VuLevelDetector d;

@@ -172,6 +172,8 @@ TEST (LearnEngineFinish, ArithmeticOutcomes)
         { "exactly -24 VU", meanSquareFor (-24.0, true), quiet, Locked, 24.0f },
         { "exactly -24 VU, loud peak", meanSquareFor (-24.0, true), 0.9f, PeakWarning, 24.0f },
         { "-24.1 VU", meanSquareFor (-24.1, false), 1.0f, OutOfRange, 24.0f },
+        { "-24.04 VU: limited before rounding", meanSquareFor (-24.04, false), quiet, OutOfRange, 24.0f },
+        { "+24.04 VU: limited before rounding", meanSquareFor (24.04, true), quiet, OutOfRange, -24.0f },
         { "+30 VU", meanSquareFor (30.0, true), 1.0f, OutOfRange, -24.0f },
         { "exactly +24 VU", meanSquareFor (24.0, false), quiet, Locked, -24.0f },
         { "wanted +1.25", meanSquareFor (-1.25, false), quiet, Locked, 1.3f },
@@ -196,6 +198,43 @@ TEST (LearnEngineFinish, ArithmeticOutcomes)
         EXPECT_EQ (r.displayLevel, r.levelVu) << c.name;
         EXPECT_EQ (e.blockSum, 0.0) << c.name;
         EXPECT_EQ (e.blockCount, 0) << c.name;
+    }
+}
+
+// A finished 100 ms block passes the gate at -40 VU exactly, not below.
+TEST (LearnEngineGate, BlocksAtMinusFortyVuPass)
+{
+    const double atGate = meanSquareFor (-40.0, true);
+    ASSERT_EQ (nordavel::vuFromMeanSquare (atGate), -40.0);
+
+    const struct
+    {
+        double meanSquare;
+        int gated;
+    } cases[] = {
+        { atGate, 1 },
+        { std::nextafter (atGate, 0.0), 0 },
+        { 1e-20, 0 },
+        { 0.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LearnEngine e;
+        e.prepare (48000.0);
+        e.start();
+
+        // One sample short of a block whose mean square is exactly c.meanSquare;
+        // the last sample is silent.
+        e.blockSum = c.meanSquare * e.blockLength;
+        e.blockCount = e.blockLength - 1;
+        const float zero = 0.0f;
+        const float* channel = &zero;
+        e.process (&channel, 1, 1);
+
+        EXPECT_EQ (e.blockCount, 0) << c.meanSquare;
+        EXPECT_EQ (e.gatedCount, c.gated) << c.meanSquare;
+        EXPECT_EQ (e.gatedSum, c.gated == 1 ? c.meanSquare : 0.0) << c.meanSquare;
     }
 }
 
