@@ -505,6 +505,7 @@ TEST_F (Learn, HeldLockSkipsOnlyTheLearnWork)
     const auto samplesBefore = p.learnEngine.learnSamples;
     const double stampBefore = p.lastProcessTimeMs.load();
     setTrim (6.0f);
+    head.mode = TestPlayHead::Mode::playing;
 
     {
         const juce::SpinLock::ScopedLockType hold (p.learnLock);
@@ -514,6 +515,8 @@ TEST_F (Learn, HeldLockSkipsOnlyTheLearnWork)
 
     EXPECT_EQ (p.learnEngine.learnSamples, samplesBefore);
     EXPECT_EQ (p.learnEngine.peak, 0.0f);
+    EXPECT_FALSE (p.wasPlaying);                                  // no transport edge either
+    EXPECT_TRUE (p.learnEngine.loudness.resetRequested.load());   // still pending
     EXPECT_GT (p.lastProcessTimeMs.load(), stampBefore);
     EXPECT_GT (p.inputLevelVu.load(), -100.0f);
     EXPECT_EQ (p.trimRamp.lastTrimDb, 6.0f);
@@ -521,6 +524,8 @@ TEST_F (Learn, HeldLockSkipsOnlyTheLearnWork)
     play (0.1, 0.5);
     EXPECT_EQ (p.learnEngine.learnSamples, (int64_t) (0.1 * rate));
     EXPECT_EQ (p.learnEngine.peak, 0.5f);
+    EXPECT_TRUE (p.wasPlaying);
+    EXPECT_FALSE (p.learnEngine.loudness.resetRequested.load());
 }
 
 TEST (LearnBeforePrepare, MeasuresNothing)
