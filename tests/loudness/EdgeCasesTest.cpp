@@ -117,6 +117,53 @@ TEST (LoudnessEdges, ResetWithAnOpenSubBlockDropsIt)
     EXPECT_NEAR (meter.integratedLufs, -30.0 + toneOffsetLu, 0.01) << "nothing of the loud learn";
 }
 
+// A reset clears the learn's statistics, the filters and the true-peak history,
+// and keeps the ring, the open sub-block and the momentary and short-term
+// readings. One sample after it shows each: no sub-block closes on it.
+TEST (LoudnessEdges, ResetClearsTheLearnAndKeepsTheWindows)
+{
+    LoudnessMeter meter;
+    feed (meter, toneSteps ({ { -10.0, 4.0 } }), 0, 350 * 480 + 100);
+
+    const auto ring = meter.ring;
+    const int ringWrite = meter.ringWrite, ringFill = meter.ringFill;
+    const float momentary = meter.momentaryLufs, shortTerm = meter.shortTermLufs;
+    const double openSum = meter.subBlockSum;
+    ASSERT_EQ (meter.subBlockCount, 100);
+    ASSERT_GT (gatingBlocks (meter), 0u);
+    ASSERT_GT (shortTermValues (meter), 0u);
+
+    meter.resetRequested.store (true);
+    const float left = 0.5f, right = -0.25f;
+    const float* frame[] = { &left, &right };
+    meter.process (frame, 2, 1);
+
+    EXPECT_FALSE (meter.resetRequested.load());
+    EXPECT_EQ (meter.ring, ring);
+    EXPECT_EQ (meter.ringWrite, ringWrite);
+    EXPECT_EQ (meter.ringFill, ringFill);
+    EXPECT_EQ (meter.momentaryLufs, momentary);
+    EXPECT_EQ (meter.shortTermLufs, shortTerm);
+    EXPECT_EQ (meter.subBlockCount, 101);
+    EXPECT_EQ (meter.subBlocksSinceReset, -1);
+
+    // Filters from rest: the sample passes the shelf's b0 and the high-pass's 1.
+    const double yl = meter.shelf.b0 * left, yr = meter.shelf.b0 * right;
+    EXPECT_EQ (meter.subBlockSum, openSum + (yl * yl + yr * yr));
+
+    // History from rest: the largest phase output is the largest first tap times the sample.
+    EXPECT_EQ (meter.maxTruePeak, 0.0291748046875 * 0.5);
+    EXPECT_EQ (meter.truePeakDbtp, (float) (20.0 * std::log10 (0.0291748046875 * 0.5)));
+
+    EXPECT_EQ (gatingBlocks (meter), 0u);
+    EXPECT_EQ (shortTermValues (meter), 0u);
+    EXPECT_EQ (meter.measuredSamples, 1);
+    EXPECT_EQ (meter.measuredSeconds, 1.0 / 48000.0);
+
+    for (const float figure : { meter.integratedLufs, meter.loudnessRangeLu, meter.maxMomentaryLufs, meter.maxShortTermLufs })
+        EXPECT_TRUE (isMinusInf (figure)) << figure;
+}
+
 // A gating block lands in the bin of its loudness; +10 LUFS and above all go
 // to the last bin, which still keeps their energy.
 struct GatingBlock
@@ -163,6 +210,59 @@ INSTANTIATE_TEST_SUITE_P (Edges, LoudnessBins,
                                            GatingBlock { -23.004, 4699 }, GatingBlock { 9.995, 7999 },
                                            GatingBlock { 10.0005, 8000 }, GatingBlock { 35.0, 8000 }));
 
+// At exactly -70 LUFS the absolute gate leaves a gating block out and keeps a
+// 3 s value, in bin 0.
+struct AtTheAbsoluteGate
+{
+    const char* name;
+    int subBlocks;   // since the reset, when the block or value is taken
+    uint64_t gatingBlocks, shortTermValues;
+};
+
+void PrintTo (const AtTheAbsoluteGate& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LoudnessAbsoluteGate : public testing::TestWithParam<AtTheAbsoluteGate>
+{
+};
+
+TEST_P (LoudnessAbsoluteGate, ExactlyMinus70)
+{
+    const auto c = GetParam();
+    LoudnessMeter meter;
+    const double length = c.subBlocks * (double) meter.subBlockLength;
+
+    // A mean energy that reads exactly -70 LUFS, held by the newest sub-block
+    // alone so that the ring's sum over c.subBlocks entries is exact.
+    const auto fits = [length] (double e) { return 10.0 * std::log10 (e) - 0.691 == -70.0 && (e * length) / length == e; };
+    double m = std::pow (10.0, (-70.0 + 0.691) / 10.0);
+
+    for (int i = 0; i < 200; ++i)
+        m = std::nextafter (m, 0.0);
+
+    for (int i = 0; i < 400 && ! fits (m); ++i)
+        m = std::nextafter (m, 1.0);
+
+    ASSERT_TRUE (fits (m));
+
+    meter.ringWrite = meter.ringFill = meter.subBlocksSinceReset = c.subBlocks - 1;
+    meter.subBlockSum = m * length;
+    meter.closeSubBlock();
+
+    EXPECT_EQ (gatingBlocks (meter), c.gatingBlocks);
+    EXPECT_EQ (shortTermValues (meter), c.shortTermValues);
+    EXPECT_EQ (meter.shortTermHistogram[0], (uint32_t) c.shortTermValues);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Gates, LoudnessAbsoluteGate,
+    testing::Values (AtTheAbsoluteGate { "GatingBlockLeftOut", 40, 0, 0 },
+                     // The gating block of the same sub-blocks reads 8.75 dB higher and counts.
+                     AtTheAbsoluteGate { "ShortTermValueKept", 300, 1, 1 }),
+    [] (const testing::TestParamInfo<AtTheAbsoluteGate>& caseInfo) { return std::string (caseInfo.param.name); });
+
 TEST (LoudnessEdges, TonesBeyondFullScaleKeepTheirLoudness)
 {
     LoudnessMeter meter;
@@ -174,7 +274,7 @@ TEST (LoudnessEdges, TonesBeyondFullScaleKeepTheirLoudness)
 }
 
 // Ranks of the 10th and 95th percentiles among the 3 s values above the
-// relative gate, with halves rounded up.
+// relative gate, with halves away from zero.
 struct RangeCase
 {
     const char* name;
@@ -219,6 +319,8 @@ INSTANTIATE_TEST_SUITE_P (
     Histograms, LoudnessRangeRanks,
     testing::Values (RangeCase { "OneValue", { 5000 }, 5000, 5000 },
                      RangeCase { "ElevenValues", elevenValues(), 5050, 5500 },
+                     // (6 - 1) x 0.1 = 0.5 goes to 1, not to the even 0.
+                     RangeCase { "SixValues", { 5000, 5100, 5200, 5300, 5400, 5500 }, 5100, 5500 },
                      RangeCase { "QuietValueBelowTheGate", elevenValues ({ 100 }), 5050, 5500 },
                      RangeCase { "TwentyOneValues", { 4000, 4000, 4001, 4001, 4002, 4002, 4003, 4003, 4004, 4004, 4005,
                                                       4005, 4006, 4006, 4007, 4007, 4008, 4008, 4009, 4009, 4100 },
