@@ -3,55 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every heap allocation of this test program passes through here.
-namespace
-{
-std::atomic<long> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    allocations.fetch_add (1);
-
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
+#include "AllocationCounter.h"
 
 using namespace loudness_test;
 
@@ -86,7 +38,7 @@ TEST (LoudnessMemory, NothingIsAllocatedAfterConstruction)
     const auto programme = toneSteps ({ { -20.0, 30.0 }, { -40.0, 30.0 }, { -10.0, 30.0 } });
     auto meter = std::make_unique<LoudnessMeter>();
     const Storage storage (*meter);
-    const auto before = allocations.load();
+    nordavel::test::AllocationWindow allocations;
 
     for (int pass = 0; pass < 3; ++pass)
     {
@@ -97,7 +49,7 @@ TEST (LoudnessMemory, NothingIsAllocatedAfterConstruction)
     meter->prepare (96000.0);
     feed (*meter, programme);
 
-    EXPECT_EQ (allocations.load(), before);
+    EXPECT_EQ (allocations.count(), 0);
     EXPECT_TRUE (Storage (*meter) == storage);
     EXPECT_EQ (meter->ring.size(), (size_t) LoudnessMeter::ringSize);
     EXPECT_EQ (meter->momentaryHistogram.size(), (size_t) LoudnessMeter::numBins);
@@ -114,9 +66,8 @@ TEST (LoudnessMemory, LearningProcessorAllocatesNothing)
     const auto tone = toneSteps ({ { 0.0, 5.0 } });
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    const auto before = allocations.load();
-
     int from = 0;
+    nordavel::test::AllocationWindow allocations;
 
     for (; from + 512 <= tone.numFrames(); from += 512)
     {
@@ -125,7 +76,7 @@ TEST (LoudnessMemory, LearningProcessorAllocatesNothing)
         processor.processBlock (buffer, midi);
     }
 
-    EXPECT_EQ (allocations.load(), before);
+    EXPECT_EQ (allocations.count(), 0);
 
     const juce::SpinLock::ScopedLockType lock (processor.learnLock);
     EXPECT_NEAR (processor.learnEngine.loudness.integratedLufs, 0.01, 0.005);
