@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds NORDAVEL with its tests and runs them: the unit, module and editor
-# tests in Release, then the threaded tests again under ThreadSanitizer.
+# tests in Release, then the threaded tests again under ThreadSanitizer, and
+# the unit and editor tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Usage: tools/run-tests.sh [build-dir]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 tsan_build="${build}-tsan"
+asan_build="${build}-asan"
 jobs="$(nproc)"
 
 "$root/tools/install-deps.sh"
@@ -31,3 +33,12 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$tsan_build" --parallel "$jobs" --target nordavel_engine_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     "$tsan_build/tests/nordavel_engine_tests" --gtest_filter='*Thread*:*Concurren*:*Stress*:*Learn*'
+
+# Memory and undefined behaviour: every in-process test program.
+cmake -S "$root" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DNORDAVEL_SANITIZER=address,undefined" -DNORDAVEL_BUILD_BENCHMARKS=OFF
+cmake --build "$asan_build" --parallel "$jobs" --target nordavel_engine_tests nordavel_loudness_tests \
+    nordavel_kit_tests nordavel_editorparts_tests nordavel_editor_tests
+(cd "$asan_build" && \
+    ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --output-on-failure --parallel "$jobs" --timeout 900 -L '^(engine|loudness|kit|editorparts|editor)$')

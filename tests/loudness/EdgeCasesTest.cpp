@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P (Lengths, LoudnessAfterReset,
 TEST (LoudnessEdges, ResetWithAnOpenSubBlockDropsIt)
 {
     LoudnessMeter meter;
-    const auto loud = toneSteps ({ { -10.0, 5.0 } });
+    const auto loud = toneSteps ({ { -10.0, 5.1 } });
     feed (meter, loud, 0, 240250);
     ASSERT_EQ (meter.subBlockCount, 250);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <cmath>
 #include <vector>
 
@@ -84,6 +85,9 @@ inline void feed (LoudnessMeter& meter, const Programme& p, int from, int count,
     // No allocation here: the allocation tests feed through this too.
     std::array<const float*, 8> pointers {};
     const int numChannels = std::min ((int) pointers.size(), (int) p.channels.size());
+
+    if (from < 0 || count < 0 || from + count > p.numFrames())
+        throw std::out_of_range ("feed: frames beyond the programme");
 
     for (int done = 0; done < count;)
     {
