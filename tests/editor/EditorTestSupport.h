@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NordavelEditor.h"
+#include "PixelChecks.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -84,11 +85,6 @@ void PrintTo (const Rectangle<T>& r, std::ostream* os)
 
 namespace nordavel::test
 {
-inline juce::String hex (juce::Colour c)
-{
-    return "0x" + c.toDisplayString (true).toLowerCase();
-}
-
 // An editor as the host opens it: through the processor, which then knows
 // it as its active editor.
 struct OpenEditor

@@ -7,20 +7,6 @@ using namespace nordavel::test;
 
 namespace
 {
-struct PixelCase
-{
-    int x, y;
-    juce::uint32 colour;
-    const char* what;
-};
-
-void expectPixels (const juce::Image& image, std::initializer_list<PixelCase> cases)
-{
-    for (const auto& c : cases)
-        EXPECT_EQ (hex (image.getPixelAt (c.x, c.y)), hex (juce::Colour (c.colour)))
-            << c.what << " at " << c.x << ", " << c.y;
-}
-
 // Channel-wise distance, for colours blended by the renderer.
 int distance (juce::Colour a, juce::Colour b)
 {

@@ -1,5 +1,6 @@
 #include "LevelMeter.h"
 #include "PartsTestSupport.h"
+#include "PixelChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 using partstest::argb;
 using partstest::argbAt;
+using nordavel::test::expectPixels;
 
 namespace
 {
@@ -29,19 +31,6 @@ juce::Image renderMeter (float levelVu, bool targetLine = true)
     meter.setLevel (levelVu);
     // The meter paints every pixel itself, so the backdrop must not show.
     return partstest::render (meter, juce::Colours::magenta);
-}
-
-struct Pixel
-{
-    int x, y;
-    juce::uint32 colour;
-    const char* where;
-};
-
-void expectPixels (const juce::Image& image, std::initializer_list<Pixel> pixels)
-{
-    for (const auto& p : pixels)
-        EXPECT_EQ (argbAt (image, p.x, p.y), argb (p.colour)) << p.where << " at (" << p.x << ", " << p.y << ")";
 }
 } // namespace
 
