@@ -246,7 +246,6 @@ void LoudnessMeter::prepare (double newSampleRate)
     ring.assign (ringSize, 0.0);
     ringWrite = 0;
     ringFill = 0;
-    subBlocksSinceReset = 0;
 
     momentaryHistogram.assign (numBins, 0u);
     momentaryEnergy.assign (numBins, 0.0);
@@ -256,22 +255,12 @@ void LoudnessMeter::prepare (double newSampleRate)
     for (int i = 0; i < numBins; ++i)
         binEnergy[(size_t) i] = std::pow (10.0, binCentre (i) / 10.0);
 
-    shelfState = {};
-    highPassState = {};
-    truePeakHistory = {};
-    truePeakWrite = {};
+    // With no open sub-block, the reset also sets subBlocksSinceReset to 0.
+    takeReset();
 
-    maxTruePeak = 0.0;
     resetRequested.store (false);
     momentaryLufs = noLoudness;
     shortTermLufs = noLoudness;
-    integratedLufs = noLoudness;
-    loudnessRangeLu = noLoudness;
-    maxMomentaryLufs = noLoudness;
-    maxShortTermLufs = noLoudness;
-    truePeakDbtp = noLoudness;
-    measuredSeconds = 0.0;
-    measuredSamples = 0;
 }
 
 // Audio thread. Clears the statistics of the last learn; the ring and the open
