@@ -1,8 +1,8 @@
 // A whole LEARN through the built module: nordavel-host opens the plug-in's
-// window, presses LEARN with the X pointer, plays the programme with the
-// transport running, finishes the learn and reads the trim the host received
-// and the window's two status lines; then it plays the programme again
-// through the learned trim.
+// window, presses LEARN with the pointer at the button's place, plays the
+// programme with the transport running, finishes the learn, reads the trim
+// the host received and checks the window's two status lines on the screen;
+// then it plays the programme again through the learned trim.
 
 #include "HostRun.h"
 #include "WavFile.h"
@@ -26,16 +26,13 @@ protected:
             GTEST_SKIP() << "LEARN needs an X display";
     }
 
-    HostRun learn (std::vector<std::string> options)
+    HostRun learn (std::vector<std::string> options, const std::string& line1, const std::string& line2)
     {
-        std::vector<std::string> args { "learn", bundlePath(), "--replay" };
+        std::vector<std::string> args { "learn", bundlePath(), "--replay",
+                                         "--expect", "learnStatusLine1=" + line1,
+                                         "--expect", "learnStatusLine2=" + line2 };
         args.insert (args.end(), options.begin(), options.end());
-        auto run = runHost (args);
-
-        // The pointer is the real road; the host falls back to the button's
-        // own click when another window covers the plug-in's.
-        RecordProperty ("click", run["learn.click.start"]);
-        return run;
+        return runHost (args);
     }
 };
 
@@ -54,10 +51,10 @@ class ModuleLearn : public ModuleLearnTest, public ::testing::WithParamInterface
 TEST_P (ModuleLearn, SetsTheTrimThroughTheHostAndShowsTheOutcome)
 {
     const auto& c = GetParam();
-    const auto run = learn (c.options);
+    const auto run = learn (c.options, c.line1, c.line2);
     ASSERT_HOST_OK (run);
 
-    EXPECT_NE (run["learn.click.start"], "");
+    EXPECT_EQ (run["learn.click.start"], "pointer");
     EXPECT_EQ (run["learn.trim"], c.trim);
     EXPECT_EQ (run["label.learnStatusLine1"], c.line1);
     EXPECT_EQ (run["label.learnStatusLine2"], c.line2);
@@ -89,13 +86,14 @@ TEST_F (ModuleLearnFromFile, WarnsWhenTheTrimWouldPushAPeakToFullScale)
     programme.channels[0][48000] = 0.5f;
     ASSERT_TRUE (writeWav (temp.file ("spike.wav"), programme));
 
-    const auto run = learn ({ "--in", temp.file ("spike.wav") });
+    // The spike's peak after the trim: 12 + 20 log10 (0.5) = +5.98 dBFS.
+    const auto run = learn ({ "--in", temp.file ("spike.wav") }, "PEAK WARNING", "+6.0 dBFS");
     ASSERT_HOST_OK (run);
     EXPECT_EQ (run["learn.trim"], "12.0");
     EXPECT_EQ (run["label.learnStatusLine1"], "PEAK WARNING");
+    EXPECT_EQ (run["label.learnStatusLine2"], "+6.0 dBFS");
     EXPECT_NEAR (run.number ("replay.level.output_vu"), 0.0, 0.05);
     EXPECT_NEAR (run.number ("replay.peak.output_dbfs"), 20.0 * std::log10 (0.5) + 12.0, 0.01);
-    EXPECT_NE (run["label.learnStatusLine2"].find ("dBFS"), std::string::npos) << run["label.learnStatusLine2"];
 }
 
 } // namespace

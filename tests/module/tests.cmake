@@ -10,3 +10,6 @@ else()
     # Without the tools there is no host: the tests skip themselves.
     target_compile_definitions(${test_target} PRIVATE NORDAVEL_HOST_PATH="" NORDAVEL_BUNDLE_PATH="")
 endif()
+
+# The window's help, once in each display language.
+nordavel_add_language_tests(${test_target} module ModuleHelp)

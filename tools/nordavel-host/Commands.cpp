@@ -1,10 +1,10 @@
 #include "Commands.h"
 
-#include "EditorProbe.h"
 #include "ModuleFactory.h"
 #include "PluginHost.h"
+#include "PluginWindow.h"
+#include "ScreenAccess.h"
 #include "TestSignal.h"
-#include "XPointer.h"
 
 #include <iostream>
 
@@ -313,6 +313,16 @@ int runDescribe (const CommandLine& cl)
     if (! readModuleFactory (findModuleBinary (bundle), factory, error))
         return fail (exitFailure, error);
 
+    VersionResource version;
+
+    if (readVersionResource (findModuleBinary (bundle).getFullPathName().toWideCharPointer(), version))
+    {
+        report ("module.file_version", version.fileVersion);
+        report ("module.product_version", version.productVersion);
+        report ("module.fixed_file_version", version.fixedFileVersion);
+        report ("module.fixed_product_version", version.fixedProductVersion);
+    }
+
     report ("factory.vendor", factory.vendor);
     report ("factory.url", factory.url);
     report ("factory.email", factory.email);
@@ -503,35 +513,92 @@ int runState (const CommandLine& cl)
 }
 
 //==============================================================================
+namespace
+{
+
+// "--expect ID=TEXT": a text that the window should show at a place.
+bool readExpectations (const CommandLine& cl, std::vector<Setting>& expected, juce::String& error)
+{
+    for (auto& item : cl.getAll ("expect"))
+    {
+        const auto id = item.upToFirstOccurrenceOf ("=", false, false);
+
+        if (! item.contains ("=") || ! PluginWindow::isKnownPlace (id))
+        {
+            error = "--expect takes PLACE=TEXT with a text place of the window, not '" + item + "'";
+            return false;
+        }
+
+        expected.push_back ({ id, item.fromFirstOccurrenceOf ("=", false, false) });
+    }
+
+    return true;
+}
+
+// "label.<ID>: <TEXT>" when the window shows the text there, else what it does not show.
+bool reportExpectations (PluginWindow& window, const std::vector<Setting>& expected, juce::String& error)
+{
+    for (auto& e : expected)
+    {
+        int mismatched = 0;
+        const auto shown = window.shows (e.name, e.value, mismatched, error);
+
+        if (error.isNotEmpty())
+            return false;
+
+        report ("label." + e.name, shown ? e.value : "(not \"" + e.value + "\")");
+        report ("label." + e.name + ".mismatched_pixels", juce::String (mismatched));
+    }
+
+    return true;
+}
+
+// The pointer and the screen are shared by every nordavel-host on a display
+// (parallel tests): one window at a time.
+juce::String displayLockName()
+{
+    return "nordavel-host-pointer-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).removeCharacters (":.");
+}
+
+bool haveDisplay()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+   #else
+    return true;
+   #endif
+}
+
+} // namespace
+
 int runLearn (const CommandLine& cl)
 {
     juce::String error;
     PlayOptions options;
+    std::vector<Setting> expected;
 
     auto keys = playOptionKeys;
-    keys.addArray ({ "click", "finish", "settle-ms", "replay" });
+    keys.addArray ({ "finish", "settle-ms", "replay", "expect" });
 
-    if (! cl.checkKnown (keys, error) || ! readPlayOptions (cl, options, error))
+    if (! cl.checkKnown (keys, error) || ! readPlayOptions (cl, options, error) || ! readExpectations (cl, expected, error))
         return fail (exitUsage, error);
 
     if (! loadProgramme (cl, options, error))
         return fail (exitFailure, error);
 
-    const auto clickMode = cl.get ("click", "pointer");
     const auto finishMode = cl.get ("finish", "click");
     double settleMs = 600;
 
-    if ((clickMode != "pointer" && clickMode != "trigger") || (finishMode != "click" && finishMode != "stop")
-        || ! cl.getNumber ("settle-ms", settleMs, settleMs, error))
-        return fail (exitUsage, error.isNotEmpty() ? error : "--click is pointer or trigger, --finish is click or stop");
+    if ((finishMode != "click" && finishMode != "stop") || ! cl.getNumber ("settle-ms", settleMs, settleMs, error))
+        return fail (exitUsage, error.isNotEmpty() ? error : "--finish is click or stop");
 
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! haveDisplay())
         return fail (exitUnavailable, "learn needs an X display (DISPLAY is not set)");
 
-    // One learn window at a time on a display, across nordavel-host processes
-    // (parallel tests): the X pointer is shared.
-    juce::InterProcessLock pointerLock ("nordavel-host-pointer-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).removeCharacters (":."));
-    const auto haveLock = pointerLock.enter (60000);
+    juce::InterProcessLock displayLock (displayLockName());
+
+    if (! displayLock.enter (60000))
+        return fail (exitUnavailable, "another nordavel-host holds the display");
 
     const WindowManagerAtoms atoms;
     PluginHost host;
@@ -541,67 +608,24 @@ int runLearn (const CommandLine& cl)
     if (instance == nullptr)
         return fail (exitFailure, error);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    PluginWindow window;
 
-    if (editor == nullptr)
-        return fail (exitFailure, "the plug-in gave no editor");
-
-    editor->setTopLeftPosition (520, 500);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    editor->toFront (false);
-    report ("editor.size", juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight()));
-
-    EditorProbe probe;
-    const auto moduleBinary = findModuleBinary (juce::File::getCurrentWorkingDirectory().getChildFile (cl.bundlePath));
-
-    if (! probe.open (moduleBinary, error))
+    if (! window.open (*instance, error))
         return fail (exitUnavailable, error);
 
-    // The module's window appears once the host's run loop has served it.
-    EditorProbe::Found learnButton;
+    report ("editor.size", juce::String (window.getEditor()->getWidth()) + "x" + juce::String (window.getEditor()->getHeight()));
 
-    for (int waited = 0; waited < 5000 && learnButton.component == nullptr; waited += 100)
+    auto click = [&] (const juce::String& when)
     {
-        pump (100);
-        learnButton = probe.find ("btnLearn");
-    }
-
-    report ("editor.windows", juce::String (probe.getNumTopLevelComponents()));
-
-    if (learnButton.component == nullptr)
-    {
-        editor.reset();
-        return fail (exitUnavailable, "the plug-in's editor has no component \"btnLearn\"");
-    }
-
-    report ("editor.class", EditorProbe::className (learnButton.topLevel));
-
-    auto click = [&] (const juce::String& when) -> bool
-    {
-        if (clickMode == "pointer")
-        {
-            juce::String clickError = "another nordavel-host holds the X pointer";
-
-            if (haveLock && clickWithPointer (probe, learnButton, editor->getWindowHandle(), pump, clickError))
-            {
-                report ("learn.click." + when, "pointer");
-                return true;
-            }
-
-            std::cerr << "pointer click failed (" << clickError << "), using triggerClick" << std::endl;
-        }
-
-        if (! probe.triggerClick (learnButton.component))
+        if (! window.click ("btnLearn", error))
             return false;
 
-        pump (100);
-        report ("learn.click." + when, "trigger");
+        report ("learn.click." + when, "pointer");
         return true;
     };
 
     if (! click ("start"))
-        return fail (exitFailure, "\"btnLearn\" is not a button");
+        return fail (exitFailure, "cannot press LEARN: " + error);
 
     // Give the editor's timer its turn now and then, as a host's UI would.
     const auto output = playProgramme (*instance, playHead, options, [] (int block)
@@ -611,7 +635,7 @@ int runLearn (const CommandLine& cl)
     });
 
     if (finishMode == "click" && ! click ("finish"))
-        return fail (exitFailure, "\"btnLearn\" is not a button");
+        return fail (exitFailure, "cannot press LEARN: " + error);
 
     playStoppedBlocks (*instance, playHead, options);
     pump ((int) settleMs);
@@ -624,18 +648,8 @@ int runLearn (const CommandLine& cl)
         report ("learn.trim.normalised", juce::String (trim->getValue(), 6));
     }
 
-    for (auto id : { "learnStatusLine1", "learnStatusLine2" })
-    {
-        const auto found = probe.find (id);
-        juce::String text;
-
-        if (found.component == nullptr)
-            report (juce::String ("label.") + id, "(missing)");
-        else if (probe.getLabelText (found.component, text))
-            report (juce::String ("label.") + id, text);
-        else
-            report (juce::String ("label.") + id, "(not a label: " + EditorProbe::className (found.component) + ")");
-    }
+    if (! reportExpectations (window, expected, error))
+        return fail (exitFailure, error);
 
     // The programme once more, now through the learned trim.
     if (cl.has ("replay"))
@@ -649,9 +663,66 @@ int runLearn (const CommandLine& cl)
     if (! writeRequestedFiles (cl, options, output, error))
         return fail (exitFailure, error);
 
-    editor.reset();
-    pump (50);
+    window.close();
     instance->releaseResources();
+    return exitOk;
+}
+
+//==============================================================================
+int runLook (const CommandLine& cl)
+{
+    juce::String error;
+    std::vector<Setting> expected;
+
+    if (! cl.checkKnown ({ "hover", "settle-ms", "expect" }, error) || ! readExpectations (cl, expected, error))
+        return fail (exitUsage, error);
+
+    double settleMs = 300;
+
+    if (! cl.getNumber ("settle-ms", settleMs, settleMs, error))
+        return fail (exitUsage, error);
+
+    if (cl.has ("hover") && ! PluginWindow::isKnownPlace (cl.get ("hover")))
+        return fail (exitUsage, "--hover takes a place of the window, not '" + cl.get ("hover") + "'");
+
+    if (! haveDisplay())
+        return fail (exitUnavailable, "look needs an X display (DISPLAY is not set)");
+
+    juce::InterProcessLock displayLock (displayLockName());
+
+    if (! displayLock.enter (60000))
+        return fail (exitUnavailable, "another nordavel-host holds the display");
+
+    const WindowManagerAtoms atoms;
+    PluginHost host;
+
+    if (! host.load (juce::File::getCurrentWorkingDirectory().getChildFile (cl.bundlePath), error))
+        return fail (exitFailure, error);
+
+    auto instance = host.createInstance (48000.0, 512, error);
+
+    if (instance == nullptr)
+        return fail (exitFailure, error);
+
+    PluginWindow window;
+
+    if (! window.open (*instance, error))
+        return fail (exitUnavailable, error);
+
+    if (cl.has ("hover"))
+    {
+        if (! window.hover (cl.get ("hover"), error))
+            return fail (exitFailure, "cannot point at " + cl.get ("hover") + ": " + error);
+
+        report ("look.hover", cl.get ("hover"));
+    }
+
+    pump ((int) settleMs);
+
+    if (! reportExpectations (window, expected, error))
+        return fail (exitFailure, error);
+
+    window.close();
     return exitOk;
 }
 

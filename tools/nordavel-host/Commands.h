@@ -11,7 +11,7 @@ enum ExitCode
     exitOk = 0,
     exitUsage = 1,          // bad command line
     exitFailure = 2,        // the plug-in failed to load or to do what was asked
-    exitUnavailable = 3     // the command cannot run here: no X display, no LEARN button, stripped module
+    exitUnavailable = 3     // the command cannot run here: no display, the window stays empty
 };
 
 // Each runs on the message thread and prints "key: value" lines.
@@ -19,5 +19,6 @@ int runDescribe (const CommandLine& commandLine);
 int runRender (const CommandLine& commandLine);
 int runState (const CommandLine& commandLine);
 int runLearn (const CommandLine& commandLine);
+int runLook (const CommandLine& commandLine);
 
 } // namespace nordavelhost

@@ -17,7 +17,8 @@ commands:
   describe   identity, VST3 class IDs, buses, accepted layouts, parameters
   render     play a WAV file or a test tone through the plug-in, write the result
   state      save the plug-in's state and restore it into a fresh instance
-  learn      open the editor, press LEARN, play, finish the learn (needs X)
+  learn      open the editor, press LEARN, play, finish the learn (needs a display)
+  look       open the editor, point at a control, check the texts it shows (needs a display)
 
 render and learn:
   --in FILE.wav          programme to play (mono or stereo); default a test tone
@@ -30,10 +31,14 @@ render and learn:
   --out FILE.wav         write the output (32-bit float), same length as the programme
   --input-out FILE.wav   write the programme that was played
 learn only:
-  --click pointer|trigger  press LEARN with the X pointer (default) or Button::triggerClick
   --finish click|stop      finish by pressing LEARN again (default) or by stopping the transport
   --settle-ms MS           message-loop time before reading the result (default 600)
   --replay                 play the programme again through the learned trim (replay.* levels)
+learn and look:
+  --expect PLACE=TEXT      check that the window shows TEXT at PLACE (learnStatusLine1,
+                           learnStatusLine2, infoBar): "label.PLACE: TEXT" when it does
+look only:
+  --hover PLACE            rest the pointer on a control (knobTrim, btnLearn, btnPhase, meterIn, meterOut)
 state:
   --set NAME=VALUE       set before saving
   --save FILE            also write the host's chunk to FILE
@@ -80,6 +85,7 @@ int main (int argc, char* argv[])
     if (command == "render")    return nordavelhost::runRender (commandLine);
     if (command == "state")     return nordavelhost::runState (commandLine);
     if (command == "learn")     return nordavelhost::runLearn (commandLine);
+    if (command == "look")      return nordavelhost::runLook (commandLine);
 
     std::cerr << "error: unknown command '" << command << "'\n" << usage;
     return nordavelhost::exitUsage;

@@ -15,27 +15,41 @@ juce::File findModuleBinary (const juce::File& bundle)
     if (bundle.existsAsFile())
         return bundle;
 
+   #if JUCE_WINDOWS
+    const juce::String archPattern ("*-win"), extension (".vst3");
+   #else
+    const juce::String archPattern ("*-linux"), extension (".so");
+   #endif
+
     const auto contents = bundle.getChildFile ("Contents");
-    const auto wanted = bundle.getFileNameWithoutExtension() + ".so";
+    const auto wanted = bundle.getFileNameWithoutExtension() + extension;
     juce::File any;
 
-    for (auto& dir : contents.findChildFiles (juce::File::findDirectories, false, "*-linux"))
+    for (auto& dir : contents.findChildFiles (juce::File::findDirectories, false, archPattern))
     {
         if (dir.getChildFile (wanted).existsAsFile())
             return dir.getChildFile (wanted);
 
-        for (auto& so : dir.findChildFiles (juce::File::findFiles, false, "*.so"))
-            any = so;
+        for (auto& binary : dir.findChildFiles (juce::File::findFiles, false, "*" + extension))
+            any = binary;
     }
 
     return any;
 }
 
-// On Linux a TUID holds the four words big-endian, so the bytes in order are
-// the words in order.
+// The class ID as its four 32-bit words in order. On Linux a TUID holds them
+// big-endian; on Windows it is laid out as a GUID: the first word and the two
+// halves of the second little-endian, the last two words big-endian.
 static juce::String formatClassId (const Steinberg::TUID cid)
 {
+   #if JUCE_WINDOWS
+    const auto* b = reinterpret_cast<const juce::uint8*> (cid);
+    const juce::uint8 ordered[16] = { b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+                                      b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15] };
+    return juce::String::toHexString (ordered, 16, 0).toUpperCase();
+   #else
     return juce::String::toHexString (reinterpret_cast<const char*> (cid), 16, 0).toUpperCase();
+   #endif
 }
 
 static juce::String ascii (const char* text, size_t maxLength)
@@ -45,7 +59,15 @@ static juce::String ascii (const char* text, size_t maxLength)
 
 bool readModuleFactory (const juce::File& moduleBinary, ModuleFactoryInfo& info, juce::String& error)
 {
+   #if JUCE_WINDOWS
+    using EntryProc = bool (*)();
+    const char* entryName = "InitDll";
+    const char* exitName = "ExitDll";
+   #else
     using EntryProc = bool (*) (void*);
+    const char* entryName = "ModuleEntry";
+    const char* exitName = "ModuleExit";
+   #endif
     using ExitProc = bool (*)();
     using FactoryProc = Steinberg::IPluginFactory* (*)();
 
@@ -57,8 +79,8 @@ bool readModuleFactory (const juce::File& moduleBinary, ModuleFactoryInfo& info,
         return false;
     }
 
-    auto* entry = reinterpret_cast<EntryProc> (library.getFunction ("ModuleEntry"));
-    auto* exit = reinterpret_cast<ExitProc> (library.getFunction ("ModuleExit"));
+    auto* entry = reinterpret_cast<EntryProc> (library.getFunction (entryName));
+    auto* exit = reinterpret_cast<ExitProc> (library.getFunction (exitName));
     auto* getFactory = reinterpret_cast<FactoryProc> (library.getFunction ("GetPluginFactory"));
 
     if (getFactory == nullptr)
@@ -67,9 +89,15 @@ bool readModuleFactory (const juce::File& moduleBinary, ModuleFactoryInfo& info,
         return false;
     }
 
-    if (entry != nullptr && ! entry (library.getNativeHandle()))
+   #if JUCE_WINDOWS
+    const auto entered = entry == nullptr || entry();
+   #else
+    const auto entered = entry == nullptr || entry (library.getNativeHandle());
+   #endif
+
+    if (! entered)
     {
-        error = "ModuleEntry failed";
+        error = juce::String (entryName) + " failed";
         return false;
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <vector>
 
 namespace nordavelhost
@@ -26,11 +27,22 @@ struct ModuleFactoryInfo
     std::vector<ModuleClass> classes;
 };
 
-// The shared library inside a Linux VST3 bundle: Contents/<arch>-linux/<name>.so.
+// The module inside a VST3 bundle: Contents/<arch>-linux/<name>.so on Linux,
+// Contents/<arch>-win/<name>.vst3 on Windows.
 juce::File findModuleBinary (const juce::File& bundle);
 
 // Opens the module as a host would (ModuleEntry, GetPluginFactory) and reads
 // its factory and class information. Message thread.
 bool readModuleFactory (const juce::File& moduleBinary, ModuleFactoryInfo& info, juce::String& error);
+
+// The Windows version resource of a module, as Windows reads it; false
+// elsewhere and when the module has none.
+struct VersionResource
+{
+    std::string fileVersion, productVersion;     // the strings
+    std::string fixedFileVersion, fixedProductVersion;   // "a.b.c.d"
+};
+
+bool readVersionResource (const std::wstring& path, VersionResource& version);
 
 } // namespace nordavelhost

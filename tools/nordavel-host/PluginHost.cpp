@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "ModuleFactory.h"
+
 #include <iostream>
 
 namespace nordavelhost
@@ -19,8 +21,16 @@ bool PluginHost::load (const juce::File& bundle, juce::String& error)
         return false;
     }
 
+    // JUCE 7's VST3 host opens a bundle's module itself on Linux only; on
+    // Windows it takes the module inside the bundle.
+   #if JUCE_WINDOWS && JUCE_MAJOR_VERSION < 8
+    const auto path = findModuleBinary (bundle).getFullPathName();
+   #else
+    const auto path = bundle.getFullPathName();
+   #endif
+
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, path);
 
     if (found.isEmpty())
     {
