@@ -35,13 +35,30 @@ double HostRun::number (const std::string& key) const
     return text.empty() || end == text.c_str() ? std::nan ("") : value;
 }
 
+static std::string environment (const char* name, const std::string& fallback = {})
+{
+    const auto* value = std::getenv (name);
+    return value != nullptr && *value != 0 ? std::string (value) : fallback;
+}
+
+bool testsAnotherBuild()
+{
+    return ! environment ("NORDAVEL_TEST_HOST").empty();
+}
+
 const std::string& hostPath()
 {
-    static const std::string path (NORDAVEL_HOST_PATH);
+    static const std::string path (environment ("NORDAVEL_TEST_HOST", NORDAVEL_HOST_PATH));
     return path;
 }
 
 const std::string& bundlePath()
+{
+    static const std::string path (environment ("NORDAVEL_TEST_BUNDLE", NORDAVEL_BUNDLE_PATH));
+    return path;
+}
+
+const std::string& builtBundlePath()
 {
     static const std::string path (NORDAVEL_BUNDLE_PATH);
     return path;
@@ -56,6 +73,9 @@ static void parseLines (HostRun& run)
 
     while (std::getline (lines, line))
     {
+        if (! line.empty() && line.back() == '\r')
+            line.pop_back();
+
         const auto colon = line.find (": ");
 
         if (colon == std::string::npos || colon == 0 || line.find (' ') < colon)
@@ -65,7 +85,45 @@ static void parseLines (HostRun& run)
     }
 }
 
+// /tmp/x.wav -> Z:\tmp\x.wav, as wine maps the root directory.
+static std::string windowsPath (std::string arg)
+{
+    if (arg.empty() || arg[0] != '/')
+        return arg;
+
+    for (auto& c : arg)
+        if (c == '/')
+            c = '\\';
+
+    return "Z:" + arg;
+}
+
+static HostRun runProgram (std::vector<std::string> command, int timeoutSeconds);
+
 HostRun runHost (const std::vector<std::string>& args, int timeoutSeconds)
+{
+    const auto launcher = environment ("NORDAVEL_TEST_HOST_LAUNCHER");
+    std::vector<std::string> command;
+
+    if (! launcher.empty())
+        command.push_back (launcher);
+
+    command.push_back (hostPath());
+
+    for (auto& a : args)
+        command.push_back (launcher.empty() ? a : windowsPath (a));
+
+    return runProgram (command, timeoutSeconds);
+}
+
+HostRun runBuiltHost (const std::vector<std::string>& args, int timeoutSeconds)
+{
+    std::vector<std::string> command { NORDAVEL_HOST_PATH };
+    command.insert (command.end(), args.begin(), args.end());
+    return runProgram (command, timeoutSeconds);
+}
+
+static HostRun runProgram (std::vector<std::string> command, int timeoutSeconds)
 {
     HostRun run;
     int fds[2];
@@ -83,13 +141,12 @@ HostRun runHost (const std::vector<std::string>& args, int timeoutSeconds)
         close (fds[1]);
 
         std::vector<char*> argv;
-        argv.push_back (const_cast<char*> (hostPath().c_str()));
 
-        for (auto& a : args)
+        for (auto& a : command)
             argv.push_back (const_cast<char*> (a.c_str()));
 
         argv.push_back (nullptr);
-        execv (hostPath().c_str(), argv.data());
+        execv (command[0].c_str(), argv.data());
         _exit (127);
     }
 

@@ -25,8 +25,17 @@ struct HostRun
 // Runs nordavel-host with the arguments and waits for it (killed after the timeout).
 HostRun runHost (const std::vector<std::string>& args, int timeoutSeconds = 120);
 
+// The host and bundle under test: this build's, or another system's build
+// given by NORDAVEL_TEST_HOST and NORDAVEL_TEST_BUNDLE, run through
+// NORDAVEL_TEST_HOST_LAUNCHER (wine for a Windows build, which then gets its
+// absolute paths as Windows paths on drive Z:).
 const std::string& hostPath();
 const std::string& bundlePath();
+
+// This build's own host and bundle, whatever the tests run against.
+HostRun runBuiltHost (const std::vector<std::string>& args, int timeoutSeconds = 120);
+const std::string& builtBundlePath();
+bool testsAnotherBuild();
 
 // A directory of its own for each test, removed afterwards.
 class TempDir

@@ -8,6 +8,11 @@
 
 #include <iostream>
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
 namespace
 {
 
@@ -55,8 +60,22 @@ int main (int argc, char* argv[])
 {
     juce::StringArray words;
 
+   #if JUCE_WINDOWS
+    // argv is in the ANSI code page, which cannot hold every help text.
+    juce::ignoreUnused (argc, argv);
+    int count = 0;
+
+    if (auto* wide = CommandLineToArgvW (GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            words.add (juce::String (wide[i]));
+
+        LocalFree (wide);
+    }
+   #else
     for (int i = 1; i < argc; ++i)
         words.add (juce::String::fromUTF8 (argv[i]));
+   #endif
 
     nordavelhost::CommandLine commandLine;
     juce::String error;

@@ -251,6 +251,9 @@ bool PluginWindow::shows (const juce::String& id, const juce::String& text, int&
     std::vector<std::uint32_t> screen;
     std::string message;
 
+    exposeWindow (editor->getWindowHandle());
+    pump (150);
+
     if (! grabPixels (editor->getWindowHandle(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), screen, message))
     {
         error = message;
@@ -258,6 +261,7 @@ bool PluginWindow::shows (const juce::String& id, const juce::String& text, int&
     }
 
     const auto drawn = drawText (place, text);
+
     const juce::Image::BitmapData bits (drawn, juce::Image::BitmapData::readOnly);
     std::vector<std::uint32_t> expected;
 

@@ -44,6 +44,12 @@ bool movePointer (void* window, int x, int y, const Pump& pump, std::string& err
 // Moves there and presses and releases the left button.
 bool clickPointer (void* window, int x, int y, const Pump& pump, std::string& error);
 
+// Has the window and its children painted anew, as when it is uncovered.
+// JUCE 7 on Windows holds a repaint back until the display's next vertical
+// blank, which wine under Xvfb never reports: without this the screen would
+// keep the window's first picture there. Nothing to do on X.
+void exposeWindow (void* window);
+
 // The window's pixels in the rectangle as 0xAARRGGBB, row by row, as the
 // screen shows them (the plug-in's own child windows included).
 bool grabPixels (void* window, int x, int y, int width, int height, std::vector<std::uint32_t>& argb,

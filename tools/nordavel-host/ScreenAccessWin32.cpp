@@ -39,11 +39,39 @@ int physicalWidth (void* window)
     return GetClientRect (asWindow (window), &r) ? (int) (r.right - r.left) : 0;
 }
 
+void exposeWindow (void* window)
+{
+    RedrawWindow (asWindow (window), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 bool movePointer (void* window, int x, int y, const Pump& pump, std::string& error)
 {
+    // As a mouse moves it, so the window under the pointer gets its move.
     const auto p = toScreen (asWindow (window), x, y);
-    SetCursorPos (p.x, p.y);
+    const auto width = GetSystemMetrics (SM_CXSCREEN), height = GetSystemMetrics (SM_CYSCREEN);
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (LONG) (((long long) p.x * 65536 + width - 1) / width);
+    input.mi.dy = (LONG) (((long long) p.y * 65536 + height - 1) / height);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput (1, &input, sizeof (input));
     pump (80);
+
+    // The normalised coordinates may round to a neighbouring pixel.
+    POINT now {};
+
+    if (GetCursorPos (&now) && (now.x != p.x || now.y != p.y))
+    {
+        SetCursorPos (p.x, p.y);
+        pump (40);
+    }
+
+    if (! GetCursorPos (&now) || now.x != p.x || now.y != p.y)
+    {
+        error = "the pointer did not arrive at the spot";
+        return false;
+    }
+
 
     // The plug-in's view is a child of the host's window.
     const auto under = WindowFromPoint (p);

@@ -62,6 +62,8 @@ int physicalWidth (void* window)
     return attributes.width;
 }
 
+void exposeWindow (void*) {}
+
 static bool moveOnto (Display* display, Window window, int x, int y, const Pump& pump, std::string& error)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
