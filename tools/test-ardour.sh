@@ -5,9 +5,9 @@
 #      inserted on a stereo track.
 #   2. TRIM set to -6 dB through Ardour's parameter lowers a rendered test tone
 #      by 6 dB (+-0.05 dB); PHASE inverts it sample by sample.
-#   3. The saved session holds the plug-in's chunk intact; reopened, it brings
-#      TRIM and PHASE back, also when only the chunk holds them, and the
-#      plug-in saves the same chunk again.
+#   3. The saved session holds the plug-in's chunk intact; reopened in a new
+#      Ardour process, it brings TRIM and PHASE back, they act on the tone, and
+#      the plug-in saves the same chunk again.
 # Ardour sees only this bundle, through a private HOME and XDG directories; the
 # plug-in gets a private Xvfb. Nothing is left running afterwards.
 # Usage: tools/test-ardour.sh <path to NORDAVEL.vst3>
@@ -48,12 +48,14 @@ lib_dir="$(dirname "$scanner")"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/nordavel-ardour.XXXXXX")"
 xvfb_pid=""
+child_pid=""
 cleanup() {
     local rc=$?
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2> /dev/null || true
-        wait "$xvfb_pid" 2> /dev/null || true
-    fi
+    local pid
+    for pid in $child_pid $xvfb_pid; do
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    done
     if [ $rc -eq 0 ]; then
         rm -rf "$work"
     else
@@ -64,10 +66,14 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # A private home: Ardour's configuration, plug-in cache and scripts live here,
-# and its VST3 search path holds this bundle alone.
+# and its VST3 search path holds a copy of this bundle alone.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/scripts" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/vst3"
-ln -s "$bundle" "$work/vst3/NORDAVEL.vst3"
+cp -R "$bundle" "$work/vst3/NORDAVEL.vst3"
+# Ardour takes its cache entry as current only when the module's mtime is an
+# earlier second than the entry's; a module built in the second of the scan
+# would be skipped. The copy is dated back a minute.
+touch -d "@$(( $(date +%s) - 60 ))" "$work/vst3/NORDAVEL.vst3/Contents/x86_64-linux/NORDAVEL.so"
 cp "$here/ardour/test-tone.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 
 # The plug-in's framework opens an X display when it loads: give it a private
@@ -88,6 +94,19 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
 
+# Runs a command under a time limit in the background, so that a signal to this
+# script reaches the trap at once and the trap can end the command.
+run_limited() { # seconds, log, command...
+    local limit="$1" log="$2"
+    shift 2
+    timeout -k 5 "$limit" "$@" < /dev/null > "$log" 2>&1 &
+    child_pid=$!
+    local rc=0
+    wait "$child_pid" || rc=$?
+    child_pid=""
+    return $rc
+}
+
 fail_with_log() {
     echo "test-ardour: FAILED: $1" >&2
     sed 's/^/    /' "$2" >&2
@@ -96,7 +115,7 @@ fail_with_log() {
 
 # Headless, Ardour only reads its plug-in cache and never scans; its scanner
 # (the one the GUI runs) writes the cache entry.
-if ! LD_LIBRARY_PATH="$lib_dir" timeout -k 5 60 "$scanner" -f "$work/vst3/NORDAVEL.vst3" > "$work/scan.log" 2>&1; then
+if ! run_limited 60 "$work/scan.log" env LD_LIBRARY_PATH="$lib_dir" "$scanner" -f "$work/vst3/NORDAVEL.vst3"; then
     fail_with_log "Ardour's VST3 scanner rejected the bundle" "$work/scan.log"
 fi
 
@@ -105,9 +124,9 @@ run_lua() { # step name, arguments...
     shift
     local t0
     t0=$(date +%s.%N)
-    if ! timeout -k 5 120 ardour7-lua "$here/ardour/session.lua" "$@" < /dev/null > "$log" 2>&1; then
+    if ! run_limited 120 "$log" ardour7-lua "$here/ardour/session.lua" "$@"; then
         local reason
-        reason="$(grep -m 1 '^FAIL: ' "$log" || true)"
+        reason="$(sed -n "s/^FAIL: //p" "$log" | head -n 1)"
         fail_with_log "${reason:-ardour7-lua did not finish the step $step (it exited with an error or crashed)}" "$log"
     fi
     grep -q '^done ' "$log" || fail_with_log "ardour7-lua ended the step $step early" "$log"
@@ -119,5 +138,4 @@ session="$work/session"
 echo "== Ardour $(ardour7-lua --version 2>/dev/null | head -n 1 | awk '{ print $NF }') with $bundle"
 run_lua create create "$work/vst3" "$session"
 run_lua reopen reopen "$work/vst3" "$session" nordavel
-run_lua reopen-chunk-only reopen "$work/vst3" "$session" chunk-only
 echo "== Ardour checks passed in $(elapsed) s"

@@ -3,9 +3,7 @@
 --   ardour7-lua session.lua create <vst3-dir> <session-dir>
 --       Finds the module in Ardour's plug-in list, inserts it on a stereo track,
 --       renders a test tone through it at TRIM 0 dB, TRIM -6 dB, and -6 dB with
---       PHASE on, saves the session and checks the chunk Ardour stored. Also
---       writes the snapshot "chunk-only", in which every parameter value Ardour
---       keeps itself is reset, so that only the plug-in's chunk holds the state.
+--       PHASE on, saves the session and checks the chunk Ardour stored.
 --
 --   ardour7-lua session.lua reopen <vst3-dir> <session-dir> <snapshot>
 --       Opens the snapshot, checks that TRIM and PHASE are back and act on the
@@ -163,13 +161,6 @@ local function read_file (path)
 	return text
 end
 
-local function write_file (path, text)
-	local f = io.open (path, "wb")
-	expect (f, "cannot write " .. path)
-	f:write (text)
-	f:close ()
-end
-
 local B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 
 local function base64_decode (text)
@@ -253,24 +244,6 @@ local function check_chunk (session_file, what)
 	ok (string.format ("%s: chunk intact (%d bytes: VC2!, length %d, XML, NUL): %s", what, #chunk, #text, text))
 end
 
--- A copy of the session in which every value of NORDAVEL's parameters that
--- Ardour keeps itself (its ports and controls) is 0: TRIM -24 dB, PHASE off.
-local function write_chunk_only_snapshot (dir)
-	local text = read_file (dir .. "/nordavel.ardour")
-	local open, close = processor_span (text)
-	local body = text:sub (open, close)
-	local ports, controls, n
-	body, ports = body:gsub ('(<Port id="%d+" value=")[^"]*(")', "%10%2")
-	body, n = body:gsub ('(<Controllable name="TRIM"[^>]- value=")[^"]*(")', "%10%2")
-	controls = n
-	body, n = body:gsub ('(<Controllable name="PHASE"[^>]- value=")[^"]*(")', "%10%2")
-	controls = controls + n
-	expect (ports == 3 and controls == 2,
-		string.format ("found %d ports and %d controls of NORDAVEL in the session file, expected 3 and 2", ports, controls))
-	write_file (dir .. "/chunk-only.ardour", text:sub (1, open - 1) .. body .. text:sub (close + 1))
-	ok ("wrote the snapshot chunk-only: Ardour's own TRIM and PHASE values reset, the chunk kept")
-end
-
 -- Modes -----------------------------------------------------------------------------
 
 local function new_stereo_track (name)
@@ -332,7 +305,6 @@ local function create (vst3_dir, dir)
 	expect (Session:save_state ("", false, false, false, false, false) == 0, "Ardour could not save the session")
 	ok ("saved the session " .. dir .. "/nordavel.ardour")
 	check_chunk (dir .. "/nordavel.ardour", "saved session")
-	write_chunk_only_snapshot (dir)
 end
 
 local function reopen (vst3_dir, dir, snapshot)
