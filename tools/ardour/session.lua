@@ -15,7 +15,7 @@
 local PLUGIN_UID = "ABCDEF019182FAEB56786D724E64766C" -- the component class
 local RATE = 48000
 local LENGTH = RATE             -- one second of tone
-local SKIP = RATE / 10          -- parameter ramps settle well inside 100 ms
+local SKIP = RATE // 10         -- parameter ramps settle well inside 100 ms
 local TRIM_DB = -6
 -- Ardour sees VST3 parameters normalised; TRIM's -24..+24 dB maps linearly.
 local TRIM_NORMALISED = (TRIM_DB + 24) / 48
@@ -144,8 +144,9 @@ local function check_samples (ref, out, gain, what)
 		for i = SKIP + 1, LENGTH do
 			local d = math.abs (out[c][i] - gain * ref[c][i])
 			if d > worst then worst = d end
-			expect (d <= SAMPLE_TOLERANCE,
-				string.format ("%s: channel %d sample %d is %.9g, expected %.9g", what, c, i, out[c][i], gain * ref[c][i]))
+			if d > SAMPLE_TOLERANCE then
+				fail (string.format ("%s: channel %d sample %d is %.9g, expected %.9g", what, c, i, out[c][i], gain * ref[c][i]))
+			end
 		end
 	end
 	ok (string.format ("%s: every sample matches (largest difference %.3g)", what, worst))
