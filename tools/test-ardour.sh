@@ -115,8 +115,9 @@ fail_with_log() {
 
 # Headless, Ardour only reads its plug-in cache and never scans; its scanner
 # (the one the GUI runs) writes the cache entry.
-if ! run_limited 60 "$work/scan.log" env LD_LIBRARY_PATH="$lib_dir" "$scanner" -f "$work/vst3/NORDAVEL.vst3"; then
-    fail_with_log "Ardour's VST3 scanner rejected the bundle" "$work/scan.log"
+if ! run_limited 60 "$work/scan.log" env LD_LIBRARY_PATH="$lib_dir" "$scanner" -f "$work/vst3/NORDAVEL.vst3" \
+        || ! grep -q 'Found Plugin: NORDAVEL$' "$work/scan.log"; then
+    fail_with_log "Ardour's VST3 scanner did not index NORDAVEL" "$work/scan.log"
 fi
 
 run_lua() { # step name, arguments...
