@@ -113,12 +113,17 @@ fail_with_log() {
     exit 1
 }
 
+session="$work/session"
+echo "== Ardour $(ardour7-lua --version 2>/dev/null | head -n 1 | awk '{ print $NF }') with $bundle"
+
 # Headless, Ardour only reads its plug-in cache and never scans; its scanner
 # (the one the GUI runs) writes the cache entry.
 if ! run_limited 60 "$work/scan.log" env LD_LIBRARY_PATH="$lib_dir" "$scanner" -f "$work/vst3/NORDAVEL.vst3" \
         || ! grep -q 'Found Plugin: NORDAVEL$' "$work/scan.log"; then
     fail_with_log "Ardour's VST3 scanner did not index NORDAVEL" "$work/scan.log"
 fi
+sed -n 's/.*<VST3Info .*\( version="[^"]*"\).*\( sdk-version="[^"]*"\).*/     (scanned:\1\2)/p' \
+    "$XDG_CACHE_HOME"/ardour7/vst/*.v3i
 
 run_lua() { # step name, arguments...
     local step="$1" log="$work/$1.log"
@@ -135,8 +140,6 @@ run_lua() { # step name, arguments...
     echo "$(date +%s.%N) $t0" | awk -v what="$step" '{ printf "     (%s: %.1f s)\n", what, $1 - $2 }'
 }
 
-session="$work/session"
-echo "== Ardour $(ardour7-lua --version 2>/dev/null | head -n 1 | awk '{ print $NF }') with $bundle"
 run_lua create create "$work/vst3" "$session"
 run_lua reopen reopen "$work/vst3" "$session" nordavel
 echo "== Ardour checks passed in $(elapsed) s"
