@@ -251,7 +251,8 @@ const Scene scenes[] = {
           play (open.processor, 3.0, -12.0);
           play (open.processor, 0.05, -0.1);
           play (open.processor, 0.5, -12.0);
-          NordavelEditorTestAccess::learnStartMs (*open.editor) = juce::Time::getMillisecondCounterHiRes() - 12320.0;
+          // Started 12.251 s ago: the line reads "12.3 s" for the next 99 ms.
+          NordavelEditorTestAccess::learnStartMs (*open.editor) = juce::Time::getMillisecondCounterHiRes() - 12251.0;
       } },
     { "locked", [] (OpenEditor& open) { learn (open, -12.0); } },
     { "out-of-range", [] (OpenEditor& open) { learn (open, -50.0); } },
