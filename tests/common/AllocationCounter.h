@@ -8,9 +8,10 @@
 //
 // A plain build replaces the C allocator's entry points with ones that count
 // and forward to glibc's own (__libc_malloc and its siblings), which glibc
-// supports, and which its own functions such as strdup call too. Under a
-// sanitizer the runtime owns those entry points, so the count comes from the
-// allocation hook the sanitizer allocator calls for every user allocation.
+// supports, and which its own functions such as strdup call too; operator
+// new takes its memory from them. Under a sanitizer the runtime owns all of
+// these, so the count comes from the allocation hook its allocator calls for
+// every user allocation, and its own operator new keeps its checks.
 
 #include <atomic>
 #include <cerrno>
@@ -42,7 +43,7 @@ inline void noteAllocation() noexcept
         allocationCount.fetch_add (1, std::memory_order_relaxed);
 }
 
-// operator new's storage: std::malloc, which does the counting.
+// operator new's storage in a plain build: std::malloc, which does the counting.
 inline void* countedAllocation (std::size_t size)
 {
     if (void* p = std::malloc (size == 0 ? 1 : size))
@@ -171,8 +172,6 @@ void* pvalloc (std::size_t size) noexcept
 }
 }
 
-#endif
-
 void* operator new (std::size_t size) { return nordavel::test::countedAllocation (size); }
 void* operator new[] (std::size_t size) { return nordavel::test::countedAllocation (size); }
 
@@ -192,3 +191,6 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+#endif
+

@@ -27,6 +27,9 @@ TEST (Realtime, AllocationCounterSeesEveryHeapCallOfItsThread)
     static void* (*volatile alignedAllocFn) (size_t, size_t) = std::aligned_alloc;
     static int (*volatile posixMemalignFn) (void**, size_t, size_t) = ::posix_memalign;
     static void (*volatile freeFn) (void*) = std::free;
+    // Called as functions, which, unlike new-expressions, no compiler may elide.
+    static void* (*volatile newFn) (std::size_t) = static_cast<void* (*) (std::size_t)> (&::operator new);
+    static void* (*volatile newArrayFn) (std::size_t) = static_cast<void* (*) (std::size_t)> (&::operator new[]);
 
     struct Case
     {
@@ -41,8 +44,8 @@ TEST (Realtime, AllocationCounterSeesEveryHeapCallOfItsThread)
         { "strdup", [] { freeFn (strdupFn ("planted")); } },
         { "aligned_alloc", [] { freeFn (alignedAllocFn (64, 64)); } },
         { "posix_memalign", [] { void* p = nullptr; if (posixMemalignFn (&p, 64, 64) == 0) freeFn (p); } },
-        { "operator new", [] { delete new volatile int (1); } },
-        { "operator new[]", [] { delete[] new volatile int[4]; } },
+        { "operator new", [] { ::operator delete (newFn (24)); } },
+        { "operator new[]", [] { ::operator delete[] (newArrayFn (24)); } },
         { "std::make_unique", [] { (void) std::make_unique<double[]> (32); } },
         { "juce::HeapBlock", [] { juce::HeapBlock<float> b (64, true); (void) b; } },
         { "juce::String", [] { juce::String s ("a string longer than any small-string buffer"); (void) s; } },
@@ -72,7 +75,7 @@ TEST (Realtime, AllocationCounterSeesEveryHeapCallOfItsThread)
             std::this_thread::yield();
 
         freeFn (mallocFn (24));
-        delete new volatile int (1);
+        ::operator delete (newFn (24));
     });
 
     {
