@@ -19,10 +19,18 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+#if defined(__SANITIZE_THREAD__)
+    #define NORDAVEL_ALLOCATIONS_UNDER_TSAN 1
+#elif defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define NORDAVEL_ALLOCATIONS_UNDER_TSAN 1
+    #endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_MEMORY__) || defined(NORDAVEL_ALLOCATIONS_UNDER_TSAN)
     #define NORDAVEL_ALLOCATIONS_FROM_SANITIZER_HOOK 1
 #elif defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
         #define NORDAVEL_ALLOCATIONS_FROM_SANITIZER_HOOK 1
     #endif
 #endif
@@ -84,6 +92,51 @@ inline void onSanitizerFree (const volatile void*) {}
 inline const bool sanitizerHookInstalled =
     __sanitizer_install_malloc_and_free_hooks (&onSanitizerMalloc, &onSanitizerFree) != 0;
 } // namespace nordavel::test
+
+    #ifdef NORDAVEL_ALLOCATIONS_UNDER_TSAN
+
+// ThreadSanitizer calls the hook from its malloc, calloc, realloc and new
+// only, not from the aligned allocations: these count here and go on to its
+// interceptors, whose plain names are weak aliases that these replace.
+extern "C"
+{
+void* __interceptor_memalign (std::size_t, std::size_t);
+void* __interceptor_aligned_alloc (std::size_t, std::size_t);
+int __interceptor_posix_memalign (void**, std::size_t, std::size_t);
+void* __interceptor_valloc (std::size_t);
+void* __interceptor_pvalloc (std::size_t);
+
+void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    nordavel::test::noteAllocation();
+    return __interceptor_memalign (alignment, size);
+}
+
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    nordavel::test::noteAllocation();
+    return __interceptor_aligned_alloc (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+{
+    nordavel::test::noteAllocation();
+    return __interceptor_posix_memalign (result, alignment, size);
+}
+
+void* valloc (std::size_t size) noexcept
+{
+    nordavel::test::noteAllocation();
+    return __interceptor_valloc (size);
+}
+
+void* pvalloc (std::size_t size) noexcept
+{
+    nordavel::test::noteAllocation();
+    return __interceptor_pvalloc (size);
+}
+}
+    #endif
 
 #else
 

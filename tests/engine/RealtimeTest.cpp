@@ -31,6 +31,10 @@ TEST (Realtime, AllocationCounterSeesEveryHeapCallOfItsThread)
     static void* (*volatile newFn) (std::size_t) = static_cast<void* (*) (std::size_t)> (&::operator new);
     static void* (*volatile newArrayFn) (std::size_t) = static_cast<void* (*) (std::size_t)> (&::operator new[]);
 
+    // Hands a block to code the compiler cannot see, so it cannot drop the
+    // allocation of a block nobody reads.
+    static const auto use = [] (const void* p) { asm volatile ("" : : "r" (p) : "memory"); };
+
     struct Case
     {
         const char* call;
@@ -46,9 +50,9 @@ TEST (Realtime, AllocationCounterSeesEveryHeapCallOfItsThread)
         { "posix_memalign", [] { void* p = nullptr; if (posixMemalignFn (&p, 64, 64) == 0) freeFn (p); } },
         { "operator new", [] { ::operator delete (newFn (24)); } },
         { "operator new[]", [] { ::operator delete[] (newArrayFn (24)); } },
-        { "std::make_unique", [] { (void) std::make_unique<double[]> (32); } },
-        { "juce::HeapBlock", [] { juce::HeapBlock<float> b (64, true); (void) b; } },
-        { "juce::String", [] { juce::String s ("a string longer than any small-string buffer"); (void) s; } },
+        { "std::make_unique", [] { use (std::make_unique<double[]> (32).get()); } },
+        { "juce::HeapBlock", [] { juce::HeapBlock<float> b (64, true); use (b.get()); } },
+        { "juce::String", [] { juce::String s ("a string longer than any small-string buffer"); use (s.toRawUTF8()); } },
     };
 
     for (const auto& c : cases)
