@@ -10,3 +10,6 @@ else()
     # Without the tools there is no host: the tests skip themselves.
     target_compile_definitions(${test_target} PRIVATE NORDAVEL_HOST_PATH="" NORDAVEL_BUNDLE_PATH="")
 endif()
+
+# The embedded fonts and their licences, which the bundle must carry.
+target_compile_definitions(${test_target} PRIVATE NORDAVEL_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
