@@ -17,9 +17,9 @@ namespace
     constexpr float barInset = 2.0f;
     constexpr float targetLineThickness = 2.0f;
 
-    const juce::Colour backgroundColour { 0xff0f151c };
-    const juce::Colour targetLineColour { 0xffc5f636 };
-    const juce::Colour outlineColour { 0xff2a3542 };
+    const juce::Colour backgroundColour { VexmoorTheme::palette::meterFill };
+    const juce::Colour targetLineColour { VexmoorTheme::palette::lime };
+    const juce::Colour outlineColour { VexmoorTheme::palette::controlOutline };
 } // namespace
 
 LevelMeter::LevelMeter() = default;

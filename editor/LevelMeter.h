@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VexmoorTheme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace nordavel
@@ -29,7 +31,7 @@ public:
 private:
     float level = -100.0f;
     bool showTargetLine = true;
-    juce::Colour colour { 0xff378add };
+    juce::Colour colour { VexmoorTheme::palette::blue };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };

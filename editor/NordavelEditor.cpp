@@ -7,19 +7,24 @@ namespace
 {
 namespace colours
 {
-const juce::Colour background { 0xff0d1218 };
-const juce::Colour strip { 0xff111820 };
-const juce::Colour makerTitle { 0xff378add };
-const juce::Colour dimText { 0xff8a8890 };
-const juce::Colour brightText { 0xffe8e8e8 };
-const juce::Colour panelFill { 0xff131a22 };
-const juce::Colour panelOutline { 0xff1e2731 };
-const juce::Colour lime { 0xffc5f636 };
-const juce::Colour caption { 0xffd8d4cf };
-const juce::Colour controlOutline { 0xff2a3542 };
-const juce::Colour controlFill { 0xff1a222c };
-const juce::Colour clipLit { 0xffe84b3d };
-const juce::Colour outputBar { 0xffa78bfa };
+namespace palette = VexmoorTheme::palette;
+
+const juce::Colour background { palette::background };
+const juce::Colour strip { palette::strip };
+const juce::Colour makerTitle { palette::blue };
+const juce::Colour dimText { palette::dimText };
+const juce::Colour brightText { palette::brightText };
+const juce::Colour panelFill { palette::panelFill };
+const juce::Colour panelOutline { palette::panelOutline };
+const juce::Colour lime { palette::lime };
+const juce::Colour caption { palette::caption };
+const juce::Colour controlOutline { palette::controlOutline };
+const juce::Colour controlFill { palette::controlFill };
+const juce::Colour clipLit { palette::red };
+const juce::Colour outputBar { palette::violet };
+const juce::Colour locked { palette::cyan };
+const juce::Colour outOfRange { palette::orange };
+const juce::Colour peakWarning { palette::yellow };
 } // namespace colours
 
 // Alpha of the inactive look (255 x 0.45 rounds to 115).
@@ -198,7 +203,7 @@ void NordavelEditor::PanelButton::paintButton (juce::Graphics& g, bool highlight
 
 //==============================================================================
 NordavelEditor::NordavelEditor (NordavelProcessor& processorToShow)
-    : juce::AudioProcessorEditor (processorToShow), processor (processorToShow)
+    : juce::AudioProcessorEditor (processorToShow), nordavelProcessor (processorToShow)
 {
     icon = juce::Drawable::createFromImageData (BinaryData::nordavel_icon_svg,
                                                 (size_t) BinaryData::nordavel_icon_svgSize);
@@ -208,7 +213,7 @@ NordavelEditor::NordavelEditor (NordavelProcessor& processorToShow)
     addAndMakeVisible (trimKnob);
 
     // Holds nothing, leaving the knob unbound, when the tree has no "trim".
-    trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
+    trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (nordavelProcessor.parameters,
                                                                                              "trim", trimKnob);
 
     learnButton.setComponentID ("btnLearn");
@@ -220,7 +225,7 @@ NordavelEditor::NordavelEditor (NordavelProcessor& processorToShow)
     phaseButton.setClickingTogglesState (true);
     addAndMakeVisible (phaseButton);
 
-    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters,
+    phaseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (nordavelProcessor.parameters,
                                                                                               "phase", phaseButton);
 
     for (auto* line : { &statusLine1, &statusLine2 })
@@ -333,14 +338,14 @@ void NordavelEditor::timerCallback()
     meterIn.setShowTargetLine (true);
     meterOut.setShowTargetLine (true);
 
-    inLevelVu = processor.inputLevelVu.load (std::memory_order_relaxed);
-    outLevelVu = processor.outputLevelVu.load (std::memory_order_relaxed);
+    inLevelVu = nordavelProcessor.inputLevelVu.load (std::memory_order_relaxed);
+    outLevelVu = nordavelProcessor.outputLevelVu.load (std::memory_order_relaxed);
     meterIn.setLevel (inLevelVu);
     meterOut.setLevel (outLevelVu);
-    clipIn = processor.inputClip.load (std::memory_order_relaxed);
-    clipOut = processor.outputClip.load (std::memory_order_relaxed);
+    clipIn = nordavelProcessor.inputClip.load (std::memory_order_relaxed);
+    clipOut = nordavelProcessor.outputClip.load (std::memory_order_relaxed);
 
-    const auto state = processor.getLearnState();
+    const auto state = nordavelProcessor.getLearnState();
 
     if (state == Learning && lastLearnState != Learning)
         learnStartMs = juce::Time::getMillisecondCounterHiRes();
@@ -353,10 +358,10 @@ void NordavelEditor::timerCallback()
     double peakDbfs;
     double displayLevel;
     {
-        const juce::SpinLock::ScopedLockType lock (processor.learnLock);
-        trimDb = processor.learnResult.trimDb;
-        peakDbfs = processor.learnResult.peakDbfs;
-        displayLevel = processor.learnResult.displayLevel;
+        const juce::SpinLock::ScopedLockType lock (nordavelProcessor.learnLock);
+        trimDb = nordavelProcessor.learnResult.trimDb;
+        peakDbfs = nordavelProcessor.learnResult.peakDbfs;
+        displayLevel = nordavelProcessor.learnResult.displayLevel;
     }
 
     learnButton.setLit (state == Learning);
@@ -372,16 +377,16 @@ void NordavelEditor::timerCallback()
             break;
         }
         case Locked:
-            status = { "LOCKED", juce::Colour (0xff36d6e7), formatVu ((float) displayLevel) };
+            status = { "LOCKED", colours::locked, formatVu ((float) displayLevel) };
             break;
         case OutOfRange:
-            status = { "OUT OF RANGE", juce::Colour (0xffff7a45), "Stopped at " + formatDb (trimDb) };
+            status = { "OUT OF RANGE", colours::outOfRange, "Stopped at " + formatDb (trimDb) };
             break;
         case NoSignal:
             status = { "NO SIGNAL", colours::clipLit, "Trim unchanged" };
             break;
         case PeakWarning:
-            status = { "PEAK WARNING", juce::Colour (0xffffd23f), formatDbfs ((double) trimDb + peakDbfs) };
+            status = { "PEAK WARNING", colours::peakWarning, formatDbfs ((double) trimDb + peakDbfs) };
             break;
         case Idle:
         default:
@@ -401,10 +406,10 @@ void NordavelEditor::timerCallback()
 
 void NordavelEditor::onLearnClicked()
 {
-    processor.toggleLearn();
+    nordavelProcessor.toggleLearn();
 
     // Counts a new learn from the click, even when no tick saw the last one end.
-    if (processor.getLearnState() == Learning)
+    if (nordavelProcessor.getLearnState() == Learning)
         learnStartMs = juce::Time::getMillisecondCounterHiRes();
 
     timerCallback();

@@ -47,7 +47,7 @@ public:
         bool lit = false;
         bool bold;
         float fontHeight = 12.0f;
-        juce::Colour accent { 0xffc5f636 };
+        juce::Colour accent { VexmoorTheme::palette::lime };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelButton)
     };
@@ -86,7 +86,7 @@ private:
     void drawReadout (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& caption,
                       const juce::String& value);
 
-    NordavelProcessor& processor;
+    NordavelProcessor& nordavelProcessor;   // the framework base has a member named processor
     VexmoorTheme::TypefaceLoader typefaceLoader;
     std::unique_ptr<juce::Drawable> icon;
     VexmoorKnob trimKnob;

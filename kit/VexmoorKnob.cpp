@@ -7,29 +7,27 @@
 
 namespace
 {
-    constexpr float minimumRadius = 5.0f;
-    constexpr float minimumTextHeight = 10.0f;
+    using namespace VexmoorTheme::knobMeasures;
+    namespace palette = VexmoorTheme::palette;
+
     constexpr float halfPi = 1.5707964f;
 
-    constexpr int editorMinimumWidth = 54;
-    constexpr int editorHeight = 20;
+    const juce::Colour bodyColour { palette::discFill };
+    const juce::Colour rimColour { palette::rim };
+    const juce::Colour trackColour { palette::track };
+    const juce::Colour textColour { palette::valueText };
 
-    const juce::Colour bodyColour { 0xff1e1e28 };
-    const juce::Colour rimColour { 0xf228283a };
-    const juce::Colour trackColour { 0xe628283a };
-    const juce::Colour textColour { 0xccffffff };
-
-    const juce::Colour editorBackgroundColour { 0xff1e1e28 };
-    const juce::Colour editorTextColour { 0xe6ffffff };
-    const juce::Colour editorOutlineColour { 0xff3a3a50 };
+    const juce::Colour editorBackgroundColour { palette::discFill };
+    const juce::Colour editorTextColour { palette::editorText };
+    const juce::Colour editorOutlineColour { palette::editorOutline };
 }
 
 VexmoorKnob::VexmoorKnob()
 {
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    setRotaryParameters (juce::MathConstants<float>::pi * 1.25f,
-                         juce::MathConstants<float>::pi * 2.75f,
+    setRotaryParameters (juce::MathConstants<float>::pi * startAngleInPi,
+                         juce::MathConstants<float>::pi * endAngleInPi,
                          true);
 }
 
@@ -63,22 +61,22 @@ VexmoorKnob::Geometry VexmoorKnob::geometryFor (int width, int height, float val
     const auto h = (float) height;
 
     Geometry g;
-    g.radius = juce::jmin (w, h) * 0.5f - 3.0f;
+    g.radius = juce::jmin (w, h) * 0.5f - discInset;
 
     if (! (g.radius >= minimumRadius))
         return g;
 
     g.drawn = true;
     g.centre = { w * 0.5f, h * 0.5f };
-    g.trackThickness = juce::jlimit (1.5f, 2.5f, g.radius * 0.11f);
-    g.arcRadius = juce::jmax (g.radius - 3.5f - g.trackThickness * 0.5f, 4.0f);
-    g.thumbDiameter = juce::jlimit (3.0f, 5.0f, g.trackThickness * 2.2f);
+    g.trackThickness = juce::jlimit (minimumTrack, maximumTrack, g.radius * trackPerRadius);
+    g.arcRadius = juce::jmax (g.radius - arcInset - g.trackThickness * 0.5f, minimumArcRadius);
+    g.thumbDiameter = juce::jlimit (minimumThumb, maximumThumb, g.trackThickness * thumbPerTrack);
 
-    const auto fh = g.radius * 0.62f;
+    const auto fh = g.radius * textPerRadius;
     g.textHeight = fh < minimumTextHeight ? minimumTextHeight : juce::jmin (valueTextMaxHeight, fh);
 
-    const auto bw = (int) (g.radius * 1.75f);
-    const auto bh = (int) (g.radius * 0.95f);
+    const auto bw = (int) (g.radius * textBoxWidthPerRadius);
+    const auto bh = (int) (g.radius * textBoxHeightPerRadius);
     g.textBox = { (int) (g.centre.x - (float) bw * 0.5f), (int) (g.centre.y - (float) bh * 0.5f), bw, bh };
     return g;
 }
@@ -109,7 +107,7 @@ void VexmoorKnob::paint (juce::Graphics& g)
     g.fillEllipse (disc);
 
     g.setColour (rimColour);
-    g.drawEllipse (disc, 1.0f);
+    g.drawEllipse (disc, rimThickness);
 
     const auto t = geo.trackThickness;
     const auto u = geo.arcRadius;
@@ -137,7 +135,7 @@ void VexmoorKnob::paint (juce::Graphics& g)
 
     g.setFont (VexmoorTheme::monoFontOrDefault (geo.textHeight));
     g.setColour (textColour);
-    g.drawFittedText (formatValue(), geo.textBox, juce::Justification::centred, 1, 0.6f);
+    g.drawFittedText (formatValue(), geo.textBox, juce::Justification::centred, 1, textMinimumHorizontalScale);
 }
 
 //==============================================================================
@@ -173,7 +171,7 @@ void VexmoorKnob::mouseDoubleClick (const juce::MouseEvent&)
 
     field.setText (initialEditorText (getValue()), false);
     field.selectAll();
-    field.setFont (VexmoorTheme::monoFontOrDefault (12.0f));
+    field.setFont (VexmoorTheme::monoFontOrDefault (editorFontHeight));
     field.setJustification (juce::Justification::centred);
 
     field.setColour (juce::TextEditor::backgroundColourId, editorBackgroundColour);

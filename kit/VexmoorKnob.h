@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VexmoorTheme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The kit's rotary knob: paints its own disc, track, value arc, thumb and dB
@@ -67,7 +69,7 @@ public:
     static juce::String initialEditorText (double value);
 
 private:
-    float valueFontMaxHeight = 13.0f;
+    float valueFontMaxHeight = VexmoorTheme::knobMeasures::defaultMaximumTextHeight;
     bool editing = false;
     juce::TextEditor* valueEditor = nullptr;
     GlobalClickListener clickListener;

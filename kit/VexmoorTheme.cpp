@@ -8,8 +8,8 @@
 
 namespace VexmoorTheme
 {
-    const juce::Colour accentColour { 0xffc5f536 };
-    const juce::Colour mutedTextColour { 0xff8a8888 };
+    const juce::Colour accentColour { palette::accent };
+    const juce::Colour mutedTextColour { palette::mutedText };
 
     namespace detail
     {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds NORDAVEL with its tests and runs them: the unit, module and editor
-# tests in Release, then the threaded tests again under ThreadSanitizer, and
-# the unit and editor tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests in Release, the module in Ardour, then the threaded tests again under
+# ThreadSanitizer, and the unit and editor tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 # Usage: tools/run-tests.sh [build-dir]
 set -euo pipefail
 
@@ -26,6 +27,9 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+# A real host: Ardour 7, headless, on the module.
+"$root/tools/test-ardour.sh" "$build/Nordavel_artefacts/Release/VST3/NORDAVEL.vst3"
 
 # Threads under ThreadSanitizer: the engine's tests, among them the stress test.
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -57,11 +57,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PrivateXServer)
 };
 
-// A bare X server (no window manager) knows none of the window manager's
-// atoms, and the framework then sets a new window's protocols under atom 0,
-// which the server refuses, ending the run. Interning them on a connection of
-// our own, open for the whole run (the server forgets its atoms when its last
-// client leaves), makes them exist.
+// A bare X server (no window manager) has interned none of the window
+// manager's atoms. The framework looks those up without creating them and
+// then uses some unchecked as property names, which the server refuses with
+// BadAtom, ending the run: WM_PROTOCOLS when a window is created (both
+// versions), WM_STATE when JUCE 7 asks whether a window is minimised, and
+// _NET_WM_STATE when JUCE 8 asks the same (it reads that property whenever it
+// checks whether a window is showing). The protocols themselves must exist for
+// the framework to recognise focus and close requests. Interning them on a
+// connection of our own, open for the whole run (the server forgets its atoms
+// when its last client leaves), makes them exist.
 class WindowManagerAtoms
 {
 public:
@@ -70,7 +75,8 @@ public:
         if (display == nullptr)
             return;
 
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE" })
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                  "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE" })
             XInternAtom (display, name, False);
 
         XSync (display, False);

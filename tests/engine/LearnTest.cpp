@@ -412,6 +412,49 @@ TEST_F (Learn, NewStartWithdrawsAnUndeliveredFinish)
     EXPECT_EQ (p.getLearnState(), Learning);
 }
 
+// A learn started after one that ended carries nothing of it over: not its
+// peak, not its "has played" mark, not its posted-finish flag.
+TEST_F (Learn, ANewLearnStartsFromNothingOfTheLastOne)
+{
+    // A loud learn that played, finished by hand.
+    head.mode = TestPlayHead::Mode::playing;
+    p.toggleLearn();
+    play (1.0, 0.9);
+    p.toggleLearn();
+    ASSERT_TRUE (p.wasPlaying);
+
+    // A quiet learn on a stopped transport: it must keep running, and report its own peak.
+    head.mode = TestPlayHead::Mode::stopped;
+    p.toggleLearn();
+    EXPECT_FALSE (p.wasPlaying) << "a new learn kept the last learn's has-played mark";
+    play (1.0, nordavel::test::dbToGain (-18.0));
+    nordavel::test::pumpMessages();
+    EXPECT_EQ (deliveries, 0) << "a new learn kept the last learn's has-played mark: a stopped transport finished it";
+    ASSERT_EQ (p.getLearnState(), Learning) << "a new learn kept the last learn's has-played mark: a stopped transport finished it";
+    p.toggleLearn();
+    EXPECT_NEAR (p.getLearnResult().peakDbfs, -18.0, 0.01) << "a new learn kept the last learn's peak";
+
+    // A learn whose finish was posted, then withdrawn by a new start before it arrived...
+    head.mode = TestPlayHead::Mode::playing;
+    p.toggleLearn();
+    play (0.5, 0.1);
+    head.mode = TestPlayHead::Mode::stopped;
+    silence (1);
+    ASSERT_TRUE (p.autoFinishRequested.load());
+    p.toggleLearn();
+    p.toggleLearn();
+    EXPECT_FALSE (p.autoFinishRequested.load()) << "a new learn kept the last learn's posted-finish flag";
+
+    // ...still finishes on its own transport stop.
+    head.mode = TestPlayHead::Mode::playing;
+    play (0.5, 0.1);
+    head.mode = TestPlayHead::Mode::stopped;
+    silence (1);
+    nordavel::test::pumpMessages();
+    EXPECT_EQ (deliveries, 1) << "a new learn kept the last learn's posted-finish flag: its own transport stop posted nothing";
+    EXPECT_NE (p.getLearnState(), Learning) << "a new learn kept the last learn's posted-finish flag: its own transport stop did not finish it";
+}
+
 TEST_F (Learn, FinishSnapsWhenTheTransportIsStoppedAndRampsWhilePlaying)
 {
     // Stopped: the next block jumps.

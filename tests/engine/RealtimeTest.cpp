@@ -5,12 +5,90 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 namespace
 {
 using nordavel::test::AllocationWindow;
 using nordavel::test::TestPlayHead;
+
+// The counter sees each way a C library or the framework may take heap
+// memory on the thread under test, and nothing from other threads. Calls go
+// through volatile pointers so the compiler cannot drop an unused block.
+TEST (Realtime, AllocationCounterSeesEveryHeapCallOfItsThread)
+{
+    static void* (*volatile mallocFn) (size_t) = std::malloc;
+    static void* (*volatile callocFn) (size_t, size_t) = std::calloc;
+    static void* (*volatile reallocFn) (void*, size_t) = std::realloc;
+    static char* (*volatile strdupFn) (const char*) = ::strdup;
+    static void* (*volatile alignedAllocFn) (size_t, size_t) = std::aligned_alloc;
+    static int (*volatile posixMemalignFn) (void**, size_t, size_t) = ::posix_memalign;
+    static void (*volatile freeFn) (void*) = std::free;
+    // Called as functions, which, unlike new-expressions, no compiler may elide.
+    static void* (*volatile newFn) (std::size_t) = static_cast<void* (*) (std::size_t)> (&::operator new);
+    static void* (*volatile newArrayFn) (std::size_t) = static_cast<void* (*) (std::size_t)> (&::operator new[]);
+
+    // Hands a block to code the compiler cannot see, so it cannot drop the
+    // allocation of a block nobody reads.
+    static const auto use = [] (const void* p) { asm volatile ("" : : "r" (p) : "memory"); };
+
+    struct Case
+    {
+        const char* call;
+        void (*allocate)();
+    };
+
+    const Case cases[] = {
+        { "malloc", [] { freeFn (mallocFn (24)); } },
+        { "calloc", [] { freeFn (callocFn (3, 8)); } },
+        { "realloc of null", [] { freeFn (reallocFn (nullptr, 24)); } },
+        { "strdup", [] { freeFn (strdupFn ("planted")); } },
+        { "aligned_alloc", [] { freeFn (alignedAllocFn (64, 64)); } },
+        { "posix_memalign", [] { void* p = nullptr; if (posixMemalignFn (&p, 64, 64) == 0) freeFn (p); } },
+        { "operator new", [] { ::operator delete (newFn (24)); } },
+        { "operator new[]", [] { ::operator delete[] (newArrayFn (24)); } },
+        { "std::make_unique", [] { use (std::make_unique<double[]> (32).get()); } },
+        { "juce::HeapBlock", [] { juce::HeapBlock<float> b (64, true); use (b.get()); } },
+        { "juce::String", [] { juce::String s ("a string longer than any small-string buffer"); use (s.toRawUTF8()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        AllocationWindow window;
+        c.allocate();
+        EXPECT_GE (window.count(), 1) << "the allocation counter missed " << c.call << " on the thread under test";
+    }
+
+    // Growing a block in place is still a heap call.
+    void* grown = mallocFn (16);
+    {
+        AllocationWindow window;
+        grown = reallocFn (grown, 32);
+        EXPECT_GE (window.count(), 1) << "the allocation counter missed realloc of a block";
+    }
+    freeFn (grown);
+
+    // The thread is made before the window opens: starting one allocates.
+    std::atomic<bool> go { false };
+    std::thread other ([&go]
+    {
+        while (! go.load())
+            std::this_thread::yield();
+
+        freeFn (mallocFn (24));
+        ::operator delete (newFn (24));
+    });
+
+    {
+        AllocationWindow window;
+        go = true;
+        other.join();
+        EXPECT_EQ (window.count(), 0) << "the allocation counter counted another thread's allocations";
+    }
+}
 
 // Every path through processBlock but the one post per learn.
 TEST (Realtime, ProcessBlockAllocatesNothing)
@@ -37,31 +115,31 @@ TEST (Realtime, ProcessBlockAllocatesNothing)
         return window.count();
     };
 
-    EXPECT_EQ (run (200), 0) << "idle";
+    EXPECT_EQ (run (200), 0) << "the audio callback allocated on the audio thread: idle";
 
     p.toggleLearn();
-    EXPECT_EQ (run (2000), 0) << "learning, about 21 s";
+    EXPECT_EQ (run (2000), 0) << "the audio callback allocated on the audio thread: learning, about 21 s";
 
     trim->setValueNotifyingHost (trim->convertTo0to1 (7.5f));
-    EXPECT_EQ (run (10), 0) << "ramping";
+    EXPECT_EQ (run (10), 0) << "the audio callback allocated on the audio thread: ramping";
     phase->setValueNotifyingHost (1.0f);
     p.snapTrimRequested = true;
-    EXPECT_EQ (run (10), 0) << "snap and polarity";
+    EXPECT_EQ (run (10), 0) << "the audio callback allocated on the audio thread: snap and polarity";
 
     {
         const juce::SpinLock::ScopedLockType hold (p.learnLock);
-        EXPECT_EQ (run (10), 0) << "lock busy";
+        EXPECT_EQ (run (10), 0) << "the audio callback allocated on the audio thread: lock busy";
     }
 
     head.mode = TestPlayHead::Mode::noPosition;
-    EXPECT_EQ (run (10), 0) << "no position";
+    EXPECT_EQ (run (10), 0) << "the audio callback allocated on the audio thread: no position";
     p.setPlayHead (nullptr);
-    EXPECT_EQ (run (10), 0) << "no play head";
+    EXPECT_EQ (run (10), 0) << "the audio callback allocated on the audio thread: no play head";
 
     juce::AudioBuffer<float> empty (2, 0);
     AllocationWindow window;
     p.processBlock (empty, midi);
-    EXPECT_EQ (window.count(), 0) << "empty block";
+    EXPECT_EQ (window.count(), 0) << "the audio callback allocated on the audio thread: empty block";
 }
 
 // The audio thread only ever tries the lock: with the lock held elsewhere

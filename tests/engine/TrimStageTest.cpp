@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE__) || defined(_M_X64)
+    #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -256,3 +261,68 @@ TEST (TrimStageMetering, InputMetersSeeTheSignalBeforeTheTrimAndOutputMetersAfte
     EXPECT_NEAR (up.second, 12.0f, 0.01f);
     EXPECT_EQ (inverted.second, up.second);   // polarity alone changes no level
 }
+
+// Each clip light takes its own side of the trim: the input's before it, the
+// output's after it.
+TEST (TrimStageMetering, ClipLightsTakeTheSignalOnTheirOwnSideOfTheTrim)
+{
+    struct Case
+    {
+        const char* name;
+        double inputDbfs;
+        float trimDb;
+        bool inputLit, outputLit;
+    };
+
+    const Case cases[] = {
+        { "hot input, trimmed down", -0.1, -12.0f, true, false },
+        { "quiet input, trimmed up", -6.0, 12.0f, false, true },
+        { "hot input, unity", -0.1, 0.0f, true, true },
+        { "quiet input, unity", -6.0, 0.0f, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        NordavelProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        auto* trim = p.parameters.getParameter ("trim");
+        trim->setValueNotifyingHost (trim->convertTo0to1 (c.trimDb));
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> b (2, 512);
+
+        for (int n = 0; n < 4; ++n)
+        {
+            nordavel::test::fillSine (b, 1000.0, nordavel::test::dbToGain (c.inputDbfs), 48000.0, (int64_t) n * 512);
+            p.processBlock (b, midi);
+        }
+
+        EXPECT_EQ (p.inputClip.load(), c.inputLit) << c.name << ": the input clip light must follow the input, before the trim";
+        EXPECT_EQ (p.outputClip.load(), c.outputLit) << c.name << ": the output clip light must follow the output, after the trim";
+    }
+}
+
+#if defined(__SSE__) || defined(_M_X64)
+// Denormals are flushed while a block runs, and only then: a denormal input
+// comes out as zero, and the caller's floating-point mode is left as it was.
+TEST_F (TrimStage, DenormalsAreFlushedForTheDurationOfTheBlock)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min() * 1000.0f;
+    ASSERT_NE (std::fpclassify (tiny), FP_NORMAL);
+
+    gains (16);   // takes the first block's jump to unity
+
+    const auto modeBefore = _mm_getcsr();
+    juce::AudioBuffer<float> b (2, 64);
+
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (b.getWritePointer (c), tiny, 64);
+
+    p.processBlock (b, midi);
+
+    EXPECT_EQ (_mm_getcsr(), modeBefore) << "the block's denormal guard must end with the block";
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (b.getSample (c, i), 0.0f) << "the audio callback ran without its denormal guard: a denormal sample came out at " << c << ", " << i;
+}
+#endif

@@ -11,5 +11,8 @@ else()
     target_compile_definitions(${test_target} PRIVATE NORDAVEL_HOST_PATH="" NORDAVEL_BUNDLE_PATH="")
 endif()
 
+# The embedded fonts and their licences, which the bundle must carry.
+target_compile_definitions(${test_target} PRIVATE NORDAVEL_RESOURCES_DIR="${CMAKE_SOURCE_DIR}/resources")
+
 # The window's help, once in each display language.
 nordavel_add_language_tests(${test_target} module ModuleHelp)
