@@ -58,8 +58,9 @@ echo "== LEARN: a 1 kHz sine at -24 dBFS (-6 VU) while the transport plays; LEAR
 echo "   then the tone again through the learned trim"
 if [ -z "${DISPLAY:-}" ]; then
     echo "LEARN skipped: no X display and no Xvfb"
-elif learn_output="$("$host" learn "$installed" --level -24 --seconds 3 --replay 2> /dev/null)"; then
-    echo "$learn_output" | grep -E '^(learn\.|label\.|level\.input|replay\.)'
+elif learn_output="$("$host" learn "$installed" --level -24 --seconds 3 --replay \
+        --expect learnStatusLine1=LOCKED --expect "learnStatusLine2=-6.0 VU" 2> /dev/null)"; then
+    echo "$learn_output" | grep -E '^(learn\.|label\.|level\.input|replay\.)' | grep -v 'mismatched_pixels'
 else
     reason="$(echo "$learn_output" | sed -n 's/^error: //p' | head -n 1)"
     echo "LEARN skipped: ${reason:-nordavel-host learn did not succeed}"
