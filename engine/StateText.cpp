@@ -263,14 +263,12 @@ private:
                 return true;
             }
 
-            auto attribute = name();
+            const auto attribute = name();
 
-            if (attribute.empty())
+            // The tree reads a "base64:" attribute as binary data under the name
+            // without the prefix, allocating the size its text claims.
+            if (attribute.empty() || attribute.substr (0, 7) == "base64:")
                 return false;
-
-            // The tree reads a "base64:" attribute as the property without the prefix.
-            if (attribute.substr (0, 7) == "base64:")
-                attribute.remove_prefix (7);
 
             for (const auto& seen : attributes)
                 if (seen == attribute)

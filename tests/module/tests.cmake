@@ -10,3 +10,6 @@ else()
     # Without the tools there is no host: the tests skip themselves.
     target_compile_definitions(${test_target} PRIVATE NORDAVEL_HOST_PATH="" NORDAVEL_BUNDLE_PATH="")
 endif()
+
+# Host chunks saved by earlier builds, which later builds must keep restoring.
+target_compile_definitions(${test_target} PRIVATE NORDAVEL_MODULE_SAVED_STATES_DIR="${dir}/saved-states")
