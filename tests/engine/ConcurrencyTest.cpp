@@ -144,18 +144,29 @@ TEST (LearnFinishPost, AStoppedBlockWhileTheFinishWaitsForTheLockPostsNoSecond)
 
     // The framework takes the pending mark off as it delivers the finish.
     p.cancelPendingUpdate();
-    p.learnLock.enter();
-    std::thread delivery ([&] { p.handleAsyncUpdate(); });
-    juce::Thread::sleep (50);
 
-    // What the block step does on a stopped block, with the lock held.
-    p.requestAutoFinish();
-    EXPECT_FALSE (p.isUpdatePending()) << "a second finish was posted";
+    // The audio thread holds the lock while the finish waits for it, and then
+    // does what the block step does on a stopped block.
+    std::atomic<bool> locked { false };
+    bool postedAgain = false;
+    std::thread audio ([&]
+    {
+        p.learnLock.enter();
+        locked = true;
+        juce::Thread::sleep (50);
+        p.requestAutoFinish();
+        postedAgain = p.isUpdatePending();
+        p.learnLock.exit();
+    });
 
-    p.learnLock.exit();
-    delivery.join();
+    while (! locked)
+        std::this_thread::yield();
+
+    p.handleAsyncUpdate();
+    audio.join();
     p.setPlayHead (nullptr);
 
+    EXPECT_FALSE (postedAgain) << "a second finish was posted";
     EXPECT_EQ (p.getLearnState(), NoSignal);
     EXPECT_FALSE (p.autoFinishRequested.load());
     EXPECT_FALSE (p.isUpdatePending());
