@@ -1,5 +1,6 @@
 #include "StateText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -250,17 +251,11 @@ private:
         {
             skipSpace();
 
-            if (startsWith ("/>"))
+            if (startsWith ("/>") || startsWith (">"))
             {
-                p += 2;
-                return true;
-            }
-
-            if (startsWith (">"))
-            {
-                ++p;
-                opened = true;
-                return true;
+                opened = *p == '>';
+                p += opened ? 1 : 2;
+                return namesDiffer();
             }
 
             const auto attribute = name();
@@ -269,10 +264,6 @@ private:
             // without the prefix, allocating the size its text claims.
             if (attribute.empty() || attribute.substr (0, 7) == "base64:")
                 return false;
-
-            for (const auto& seen : attributes)
-                if (seen == attribute)
-                    return false;
 
             attributes.push_back (attribute);
 
@@ -307,6 +298,13 @@ private:
 
             ++p;
         }
+    }
+
+    // No attribute of the element just read is named twice.
+    bool namesDiffer()
+    {
+        std::sort (attributes.begin(), attributes.end());
+        return std::adjacent_find (attributes.begin(), attributes.end()) == attributes.end();
     }
 
     const char* p;
