@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void LearnEngine::prepare (double sampleRate)
 {
@@ -34,6 +35,7 @@ void LearnEngine::process (const float* const* channels, int numChannels, int nu
         return;
 
     const double r = 1.0 / numChannels;
+    bool allFinite = true;
 
     for (int j = 0; j < numSamples; ++j)
     {
@@ -42,8 +44,17 @@ void LearnEngine::process (const float* const* channels, int numChannels, int nu
         for (int k = 0; k < numChannels; ++k)
         {
             const float x = channels[k][j];
+            const float a = std::abs (x);
             s += (double) x * (double) x;
-            peak = std::abs (x) > peak ? std::abs (x) : peak;
+            peak = a > peak && a <= std::numeric_limits<float>::max() ? a : peak;   // NaN and infinity never win
+        }
+
+        // A squared float is finite in double, so only a NaN or infinite
+        // sample makes the sum so; such a frame takes no part in the average.
+        if (! std::isfinite (s))
+        {
+            allFinite = false;
+            continue;
         }
 
         blockSum += s * r;
@@ -64,8 +75,45 @@ void LearnEngine::process (const float* const* channels, int numChannels, int nu
         }
     }
 
-    loudness.process (channels, std::min (numChannels, 2), numSamples);
+    if (allFinite)
+        loudness.process (channels, std::min (numChannels, 2), numSamples);
+    else
+        measureFiniteFrames (channels, std::min (numChannels, 2), numSamples);
+
     learnSamples += numSamples;
+}
+
+// The loudness of the frames whose samples are all finite, copied in runs
+// that fit on the stack.
+void LearnEngine::measureFiniteFrames (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    constexpr int run = 256;
+    float copies[2][run];
+    float* const frames[2] = { copies[0], copies[1] };
+    int n = 0;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        bool finite = true;
+
+        for (int k = 0; k < numChannels; ++k)
+            finite = finite && std::isfinite (channels[k][j]);
+
+        if (! finite)
+            continue;
+
+        for (int k = 0; k < numChannels; ++k)
+            frames[k][n] = channels[k][j];
+
+        if (++n == run)
+        {
+            loudness.process (frames, numChannels, n);
+            n = 0;
+        }
+    }
+
+    if (n > 0)
+        loudness.process (frames, numChannels, n);
 }
 
 LearnResult LearnEngine::finish (float currentTrimDb) noexcept

@@ -49,4 +49,7 @@ struct LearnEngine
     void start() noexcept;
     void process (const float* const* channels, int numChannels, int numSamples) noexcept;
     LearnResult finish (float currentTrimDb) noexcept;
+
+private:
+    void measureFiniteFrames (const float* const* channels, int numChannels, int numSamples) noexcept;
 };

@@ -484,12 +484,34 @@ void LoudnessMeter::measure (const float* const* input, int numSamples) noexcept
             highPassState[1] = { h1.hi(), h2.hi() };
         }
 
+        recoverFromNonFinite (C);
+
         if (peakSoFar > maxTruePeak)
         {
             maxTruePeak = peakSoFar;
             truePeakDbtp = (float) (20.0 * std::log10 (peakSoFar));
         }
     }
+}
+
+// After each block: one NaN or infinite sample would leave the filters and
+// the open sub-block NaN for good, so they start again from rest.
+void LoudnessMeter::recoverFromNonFinite (int numChannelsMeasured) noexcept
+{
+    for (int k = 0; k < numChannelsMeasured; ++k)
+    {
+        auto& s = shelfState[(size_t) k];
+        auto& h = highPassState[(size_t) k];
+
+        if (! (std::isfinite (s.z1) && std::isfinite (s.z2) && std::isfinite (h.z1) && std::isfinite (h.z2)))
+        {
+            s = {};
+            h = {};
+        }
+    }
+
+    if (! std::isfinite (subBlockSum))
+        subBlockSum = 0.0;
 }
 
 double LoudnessMeter::loudnessOf (double meanEnergy) noexcept

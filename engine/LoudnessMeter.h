@@ -115,6 +115,7 @@ struct LoudnessMeter
 
 private:
     void takeReset() noexcept;
+    void recoverFromNonFinite (int numChannelsMeasured) noexcept;
     template <int numChannelsMeasured>
     void measure (const float* const* input, int numSamples) noexcept;
 };

@@ -1,6 +1,9 @@
 #include "NordavelProcessor.h"
 
 #include "NordavelEditor.h"
+#include "StateText.h"
+
+#include <cmath>
 
 namespace
 {
@@ -13,6 +16,22 @@ constexpr int parameterVersion = 1;
 const juce::Identifier paramElementType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
+
+// Damaged or crafted text is refused before it reaches the framework's XML
+// parser. A chunk whose header the framework refuses is refused here too.
+bool hasAcceptableText (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356 || textLength <= 0)
+        return false;
+
+    return nordavel::isAcceptableStateText (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, textLength));
+}
 
 juce::AudioChannelSet inputSetOf (const juce::AudioProcessor::BusesLayout& layout)
 {
@@ -226,11 +245,12 @@ void NordavelProcessor::requestAutoFinish()
         triggerAsyncUpdate();
 }
 
-// Message thread.
+// Message thread. The flag is cleared only after the finish: a stopped block
+// in between finds it still set and posts no second finish.
 void NordavelProcessor::handleAsyncUpdate()
 {
-    autoFinishRequested.exchange (false);
     finishLearn();
+    autoFinishRequested.exchange (false);
 }
 
 // Message thread.
@@ -319,12 +339,22 @@ void NordavelProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void NordavelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hasAcceptableText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
     auto loaded = juce::ValueTree::fromXml (*xml);
+
+    // A value the framework reads as NaN or infinite would reach the gain.
+    for (const auto& child : loaded)
+        if (parameters.getParameter (child.getProperty (idProperty).toString()) != nullptr
+            && child.hasProperty (valueProperty)
+            && ! std::isfinite ((float) child.getProperty (valueProperty)))
+            return;
 
     // A parameter the chunk does not name keeps its value, and the next save
     // writes that value, so saving such a state again loses nothing.

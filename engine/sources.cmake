@@ -3,4 +3,5 @@ target_sources(Nordavel PRIVATE
     engine/TrimRamp.cpp
     engine/LevelDetectors.cpp
     engine/LearnEngine.cpp
-    engine/LoudnessMeter.cpp)
+    engine/LoudnessMeter.cpp
+    engine/StateText.cpp)

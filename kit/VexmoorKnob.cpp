@@ -234,7 +234,17 @@ void VexmoorKnob::hideValueEditor (bool applyValue)
 
         // A text that reads as not-a-number is no value at all: the knob keeps its own.
         if (! std::isnan (typed))
-            setValue (juce::jlimit (getMinimum(), getMaximum(), typed), juce::sendNotificationAsync);
+        {
+            const auto value = juce::jlimit (getMinimum(), getMaximum(), typed);
+
+            // One drag around the change, as the slider's own text box does, so an
+            // attached parameter reaches the host inside one gesture.
+            if (value < getValue() || value > getValue())
+            {
+                const juce::Slider::ScopedDragNotification gesture (*this);
+                setValue (value, juce::sendNotificationSync);
+            }
+        }
     }
 
     if (auto* parent = field->getParentComponent())

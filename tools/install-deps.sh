@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing NORDAVEL needs on Debian 12.
+# Installs what building and testing NORDAVEL needs on Debian 12, and any
+# further packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev
     xvfb xauth
+    "$@"
 )
 
 missing=()

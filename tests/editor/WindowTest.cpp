@@ -113,6 +113,40 @@ TEST (EditorWindow, KnobFollowsTrimBothWays)
     EXPECT_NEAR (open.processor.trimValue->load(), -12.3f, 1e-4f);
 }
 
+// Hosts record automation and undo from gestures: a value typed into the
+// trim knob arrives as one, like a drag.
+TEST (EditorWindow, TypedTrimReachesTheHostAsOneGesture)
+{
+    OpenEditor open;
+    auto& knob = child<VexmoorKnob> (*open.editor, "knobTrim");
+    const int trimIndex = open.processor.parameters.getParameter ("trim")->getParameterIndex();
+    RecordingListener host;
+    open.processor.addListener (&host);
+
+    const juce::MouseEvent doubleClick (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(),
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                        juce::MouseInputSource::defaultTiltY, &knob, &knob, juce::Time::getCurrentTime(), {},
+                                        juce::Time::getCurrentTime(), 2, false);
+    knob.mouseDoubleClick (doubleClick);
+    ASSERT_NE (knob.getValueEditor(), nullptr);
+    knob.getValueEditor()->setText ("-7.5", false);
+    knob.hideValueEditor (true);
+    pumpMessages (30);
+    open.processor.removeListener (&host);
+
+    using Event = RecordingListener::Event;
+    ASSERT_EQ (host.events.size(), 3u);
+    EXPECT_EQ (host.events[0].kind, Event::begin);
+    EXPECT_EQ (host.events[1].kind, Event::value);
+    EXPECT_EQ (host.events[2].kind, Event::end);
+
+    for (const auto& e : host.events)
+        EXPECT_EQ (e.index, trimIndex);
+
+    EXPECT_NEAR (open.processor.trimValue->load(), -7.5f, 1e-4f);
+}
+
 TEST (EditorWindow, PolarityButtonFollowsPhaseBothWays)
 {
     OpenEditor open;

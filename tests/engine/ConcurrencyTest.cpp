@@ -21,6 +21,18 @@ struct FlippingPlayHead final : juce::AudioPlayHead
     }
 };
 
+// Counts the posted finishes that reach the message thread.
+struct CountingProcessor final : NordavelProcessor
+{
+    std::atomic<int> deliveries { 0 };
+
+    void handleAsyncUpdate() override
+    {
+        deliveries.fetch_add (1);
+        NordavelProcessor::handleAsyncUpdate();
+    }
+};
+
 // A result is whole when its fields agree with each other.
 void expectWhole (const LearnResult& r)
 {
@@ -49,7 +61,7 @@ void expectWhole (const LearnResult& r)
 // finishes learns, reads state and result, and saves and loads state.
 TEST (ConcurrencyStress, AudioAndMessageThreadsShareTheProcessor)
 {
-    NordavelProcessor p;
+    CountingProcessor p;
     FlippingPlayHead head;
     p.setPlayHead (&head);
     p.prepareToPlay (48000.0, 256);
@@ -81,7 +93,15 @@ TEST (ConcurrencyStress, AudioAndMessageThreadsShareTheProcessor)
     {
         switch (i % 6)
         {
-            case 0: p.toggleLearn(); break;
+            case 0:
+                // A learn ends with at most one posted finish, however the transport toggles.
+                if (p.getLearnState() != Learning)
+                {
+                    EXPECT_LE (p.deliveries.exchange (0), 1);
+                }
+
+                p.toggleLearn();
+                break;
             case 1: expectWhole (p.getLearnResult()); break;
             case 2: p.getStateInformation (state); break;
             case 3: p.setStateInformation (state.getData(), (int) state.getSize()); break;
@@ -99,4 +119,55 @@ TEST (ConcurrencyStress, AudioAndMessageThreadsShareTheProcessor)
     expectWhole (p.getLearnResult());
     EXPECT_GT (blocks.load(), 1000);
     EXPECT_GT (finishes, 0);
+    EXPECT_LE (p.deliveries.load(), 1);
+}
+
+// The audio thread may get the lock after the posted finish has begun and
+// before it has finished the learn: a stopped block then must find the
+// request still raised, and post nothing more.
+TEST (LearnFinishPost, AStoppedBlockWhileTheFinishWaitsForTheLockPostsNoSecond)
+{
+    NordavelProcessor p;
+    nordavel::test::TestPlayHead head;
+    head.mode = nordavel::test::TestPlayHead::Mode::playing;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 256);
+    p.toggleLearn();
+
+    juce::AudioBuffer<float> b (2, 256);
+    juce::MidiBuffer midi;
+    b.clear();
+    p.processBlock (b, midi);
+    head.mode = nordavel::test::TestPlayHead::Mode::stopped;
+    p.processBlock (b, midi);
+    ASSERT_TRUE (p.isUpdatePending());
+
+    // The framework takes the pending mark off as it delivers the finish.
+    p.cancelPendingUpdate();
+
+    // The audio thread holds the lock while the finish waits for it, and then
+    // does what the block step does on a stopped block.
+    std::atomic<bool> locked { false };
+    bool postedAgain = false;
+    std::thread audio ([&]
+    {
+        p.learnLock.enter();
+        locked = true;
+        juce::Thread::sleep (50);
+        p.requestAutoFinish();
+        postedAgain = p.isUpdatePending();
+        p.learnLock.exit();
+    });
+
+    while (! locked)
+        std::this_thread::yield();
+
+    p.handleAsyncUpdate();
+    audio.join();
+    p.setPlayHead (nullptr);
+
+    EXPECT_FALSE (postedAgain) << "a second finish was posted";
+    EXPECT_EQ (p.getLearnState(), NoSignal);
+    EXPECT_FALSE (p.autoFinishRequested.load());
+    EXPECT_FALSE (p.isUpdatePending());
 }

@@ -1,4 +1,5 @@
 #include "NordavelProcessor.h"
+#include "StateText.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -232,4 +233,169 @@ TEST (SavedState, LoadingDuringALearnDoesNotStopIt)
     }
     p.toggleLearn();
     EXPECT_EQ (p.trimValue->load(), -6.0f);   // the finish sets the trim again
+}
+
+namespace
+{
+struct Values
+{
+    float trim, phase;
+};
+
+// Loads the chunk into an instance at trim +3 dB and returns whether it
+// changed anything: the next save (which takes in every value), or what the
+// host heard.
+bool changesAnything (const juce::MemoryBlock& chunk)
+{
+    NordavelProcessor p;
+    setTrim (p, 3.0f);
+    const auto before = saved (p);
+    RecordingListener listener;
+    p.addListener (&listener);
+    load (p, chunk);
+    p.removeListener (&listener);
+    return saved (p) != before || ! listener.events.empty();
+}
+
+std::string repeated (const std::string& s, int times)
+{
+    std::string r;
+
+    for (int i = 0; i < times; ++i)
+        r += s;
+
+    return r;
+}
+
+const std::string params = "<PARAM id=\"phase\" value=\"1\"/><PARAM id=\"trim\" value=\"12\"/>";
+
+std::string document (const std::string& inside)
+{
+    return declaration + "<NORDAVEL>" + inside + "</NORDAVEL>";
+}
+
+// A document of exactly the given size, padded with a comment.
+std::string documentOfSize (size_t size)
+{
+    const auto bare = document (params + "<!---->");
+    return document (params + "<!--" + std::string (size - bare.size(), 'x') + "-->");
+}
+} // namespace
+
+// Chunks saved before the text checks existed, as users' projects hold them:
+// they load as before, and saving writes the very same bytes.
+TEST (SavedState, ChunksSavedByEarlierBuildsLoadAndSaveTheSameBytes)
+{
+    const struct
+    {
+        const char* file;
+        Values expected;
+    } cases[] = {
+        { "default.chunk", { 0.0f, 0.0f } },
+        { "trim6.5-phase.chunk", { 6.5f, 1.0f } },
+        { "trim-24.chunk", { -24.0f, 0.0f } },
+        { "trim24-phase.chunk", { 24.0f, 1.0f } },
+        { "trim-0.1.chunk", { -0.1f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (juce::File (NORDAVEL_SAVED_STATES_DIR).getChildFile (c.file).loadFileAsData (chunk));
+
+        NordavelProcessor p;
+        setTrim (p, 11.1f);
+        p.parameters.getParameter ("phase")->setValueNotifyingHost (1.0f - c.expected.phase);
+        load (p, chunk);
+
+        EXPECT_NEAR (p.trimValue->load(), c.expected.trim, 1e-5f);
+        EXPECT_EQ (p.phaseValue->load(), c.expected.phase);
+        EXPECT_EQ (textOf (saved (p)), textOf (chunk));
+        EXPECT_EQ (saved (p), chunk);
+    }
+}
+
+// Texts that crashed, hung or poisoned the instance, and texts that loaded
+// one way and saved another: each is refused whole and changes nothing.
+TEST (SavedState, DamagedOrCraftedTextIsRefusedWhole)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool terminator = true;
+    } cases[] = {
+        { "ends in a lead byte", document (params) + "\xe3" },
+        { "ends in a lead byte, no terminator", document (params) + "\xf0\x9f", false },
+        { "ends in a character reference", declaration + "<NORDAVEL>" + params + "&#x" },
+        { "empty processing instruction", document (params + "<?" "?>text") },
+        { "processing instruction after the declaration", declaration + "<?other x?>" + document (params).substr (declaration.size()) },
+        { "DOCTYPE", "<!DOCTYPE NORDAVEL>" + document (params).substr (declaration.size()) },
+        { "30000 nested elements", document (params + repeated ("<a>", 30000) + repeated ("</a>", 30000)) },
+        { "nine levels", document (params + repeated ("<a>", 8) + repeated ("</a>", 8)) },
+        { "one byte over the size bound", documentOfSize (nordavel::maxStateTextBytes + 1) },
+        { "trim nan", document ("<PARAM id=\"trim\" value=\"nan\"/>") },
+        { "trim inf", document ("<PARAM id=\"trim\" value=\"inf\"/>") },
+        { "trim -inf", document ("<PARAM id=\"trim\" value=\"-inf\"/>") },
+        { "trim 1e999", document ("<PARAM id=\"trim\" value=\"1e999\"/>") },
+        { "trim 1e39, infinite as a float", document ("<PARAM id=\"trim\" value=\"1e39\"/>") },
+        { "phase nan beside a good trim", document ("<PARAM id=\"phase\" value=\"nan\"/><PARAM id=\"trim\" value=\"12\"/>") },
+        { "phase inf in an element of another type", document ("<OTHER id=\"phase\" value=\"inf\"/><PARAM id=\"trim\" value=\"12\"/>") },
+        { "an attribute twice", document ("<PARAM id=\"trim\" value=\"1\" value=\"5\"/>") },
+        { "an attribute twice, once as base64", document ("<PARAM id=\"trim\" value=\"1\" base64:value=\"4.AAAAAA==\"/>") },
+        { "a base64 attribute that claims 2 GB", document (params + "<NOTE base64:data=\"2147483647.A\"/>") },
+        { "overlong UTF-8", document ("<NOTE t=\"\xc0\xaf\"/>" + params) },
+        { "UTF-8 surrogate", document ("<NOTE t=\"\xed\xa0\x80\"/>" + params) },
+        { "UTF-8 beyond U+10FFFF", document ("<NOTE t=\"\xf4\x90\x80\x80\"/>" + params) },
+        { "reference to a surrogate", document ("<NOTE t=\"&#xD800;\"/>" + params) },
+        { "reference beyond U+10FFFF", document ("<NOTE t=\"&#1114112;\"/>" + params) },
+        { "reference to 0", document ("<NOTE t=\"&#0;\"/>" + params) },
+        { "unknown entity", document ("<NOTE t=\"&nbsp;\"/>" + params) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (changesAnything (chunkFor (c.text, -1, c.terminator)));
+    }
+}
+
+// What a person editing a state by hand, or another XML writer, may produce.
+TEST (SavedState, SoundTextsInOtherFormsStillLoad)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        Values expected;
+    } cases[] = {
+        { "no declaration", "<NORDAVEL>" + params + "</NORDAVEL>", { 12.0f, 1.0f } },
+        { "lines, indents and comments",
+          declaration + "\n<NORDAVEL>\n  <!-- by hand -->\n  <PARAM id='phase' value='1'/>\n  <PARAM id=\"trim\" value = \"-3.5\" />\n</NORDAVEL>\n",
+          { -3.5f, 1.0f } },
+        { "entities and other elements",
+          document ("<NOTE text=\"a &amp; b &lt;c&gt; &#233; &#xE9; &quot;\"><![CDATA[<x>]]></NOTE><PARAM id=\"trim\" value=\"-30\"/>"),
+          { -24.0f, 0.0f } },
+        { "eight levels", document ("<PARAM id=\"trim\" value=\"2\"/>" + repeated ("<a>", 7) + repeated ("</a>", 7)), { 2.0f, 0.0f } },
+        { "exactly the size bound", documentOfSize (nordavel::maxStateTextBytes), { 12.0f, 1.0f } },
+        { "a value that is no number", document ("<PARAM id=\"trim\" value=\"loud\"/>"), { 0.0f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NordavelProcessor p;
+        setTrim (p, 3.0f);
+        load (p, chunkFor (c.text));
+        EXPECT_NEAR (p.trimValue->load(), c.expected.trim, 1e-5f);
+        EXPECT_EQ (p.phaseValue->load(), c.expected.phase);
+
+        // And what it saves loads again to the same values.
+        NordavelProcessor fresh;
+        setTrim (fresh, 7.0f);
+        load (fresh, saved (p));
+        EXPECT_EQ (fresh.trimValue->load(), p.trimValue->load());
+        EXPECT_EQ (fresh.phaseValue->load(), p.phaseValue->load());
+    }
 }

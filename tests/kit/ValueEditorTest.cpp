@@ -6,6 +6,8 @@
 
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -206,18 +208,44 @@ TEST_F (KnobInWindow, EscapeClosesWithoutChangingTheValue)
     expectClosed();
 }
 
-TEST_F (KnobInWindow, CommitTellsTheSliderListenersLater)
+// A typed value reaches the listeners inside one drag, as the slider's own
+// text box does it: an attached parameter then tells the host one gesture.
+TEST_F (KnobInWindow, CommitTellsTheSliderListenersInsideOneDrag)
 {
-    int changes = 0;
-    knob.onValueChange = [&] { ++changes; };
+    struct Recorder : juce::Slider::Listener
+    {
+        std::vector<std::string> events;
+        void sliderDragStarted (juce::Slider*) override { events.push_back ("start"); }
+        void sliderValueChanged (juce::Slider* s) override { events.push_back ("value " + juce::String (s->getValue(), 1).toStdString()); }
+        void sliderDragEnded (juce::Slider*) override { events.push_back ("end"); }
+    } recorder;
 
-    openField().setText ("-7", false);
-    knob.hideValueEditor (true);
+    knob.addListener (&recorder);
 
-    EXPECT_DOUBLE_EQ (knob.getValue(), -7.0);
-    EXPECT_EQ (changes, 0);
-    kittest::pumpMessages();
-    EXPECT_EQ (changes, 1);
+    const struct
+    {
+        const char* typed;
+        std::vector<std::string> events;
+    } cases[] = {
+        { "-7", { "start", "value -7.0", "end" } },
+        { "5", {} },          // the value it already has: no drag at all
+        { "nan", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        recorder.events.clear();
+        knob.setValue (5.0, juce::dontSendNotification);
+        openField().setText (c.typed, false);
+        knob.hideValueEditor (true);
+
+        EXPECT_EQ (recorder.events, c.events);   // at once, not later
+        kittest::pumpMessages();
+        EXPECT_EQ (recorder.events, c.events);
+    }
+
+    knob.removeListener (&recorder);
 }
 
 TEST_F (KnobInWindowOnDesktop, MouseDownOutsideTheFieldCommitsAndInsideDoesNot)

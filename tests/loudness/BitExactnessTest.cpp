@@ -9,7 +9,7 @@ using namespace loudness_test;
 
 namespace
 {
-// The same bits, or NaN on both sides: a NaN sample leaves NaNs in the filters.
+// The same bits, or NaN on both sides: a NaN sample leaves NaNs in the ring.
 bool same (double a, double b)
 {
     return a == b || (std::isnan (a) && std::isnan (b));
@@ -80,6 +80,19 @@ struct PlainMeter
             open = 0.0;
             count = 0;
         }
+    }
+
+    // After each block, as the meter does: filters and an open sub-block left
+    // NaN or infinite start again from rest.
+    void endBlock (int numChannels)
+    {
+        for (int k = 0; k < numChannels; ++k)
+            if (! (std::isfinite (shelfState[k].z1) && std::isfinite (shelfState[k].z2)
+                   && std::isfinite (highPassState[k].z1) && std::isfinite (highPassState[k].z2)))
+                shelfState[k] = highPassState[k] = {};
+
+        if (! std::isfinite (open))
+            open = 0.0;
     }
 
     // The mean energy of the newest n closed sub-blocks, summed from the newest back.
@@ -245,6 +258,8 @@ TEST_P (BitExactness, BlocksGiveTheBitsOfThePlainOrder)
 
             plain.sample (xs);
         }
+
+        plain.endBlock (c.numChannels);
 
         from += n;
 

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -184,6 +185,79 @@ TEST_F (ModuleState, ParameterMissingFromTheChunkKeepsItsValue)
     ASSERT_HOST_OK (run);
     EXPECT_EQ (run["restored.TRIM"], "-7.5");
     EXPECT_EQ (run["restored.PHASE"], "On");
+}
+
+// Projects saved by earlier builds, as the host stored them, restore the
+// values they hold.
+TEST_F (ModuleState, HostChunksSavedByEarlierBuildsRestore)
+{
+    const struct
+    {
+        const char* file;
+        const char* trim;
+        const char* phase;
+        const char* otherPhase;   // set before the restore, so the restore shows
+    } cases[] = {
+        { "default.host", "0.0", "Off", "1" },
+        { "trim6.5-phase.host", "6.5", "On", "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto run = runHost ({ "state", bundlePath(), "--load", std::string (NORDAVEL_MODULE_SAVED_STATES_DIR "/") + c.file,
+                                    "--change", "trim=-3", "--change", std::string ("phase=") + c.otherPhase });
+        ASSERT_HOST_OK (run);
+        EXPECT_EQ (run["restored.TRIM"], c.trim);
+        EXPECT_EQ (run["restored.PHASE"], c.phase);
+    }
+}
+
+// A damaged or crafted project, as the host passes it on: the host gets its
+// answer at once, and the instance keeps the values it had, all finite.
+TEST_F (ModuleState, DamagedChunksReturnPromptlyAndChangeNothing)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const std::string params = "<PARAM id=\"phase\" value=\"1\"/><PARAM id=\"trim\" value=\"12\"/>";
+    std::string nested;
+
+    for (int i = 0; i < 30000; ++i)
+        nested += "<a>";
+
+    // Each is the plug-in's chunk text; the host wraps it as it stores it.
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "ends in a lead byte", declaration + "<NORDAVEL>" + params + "</NORDAVEL>\xe3" },
+        { "ends in a character reference", declaration + "<NORDAVEL>" + params + "&#x" },
+        { "empty processing instruction", declaration + "<NORDAVEL>" + params + "<?" "?>text</NORDAVEL>" },
+        { "30000 nested elements", declaration + "<NORDAVEL>" + params + nested },
+        { "trim nan", declaration + "<NORDAVEL><PARAM id=\"trim\" value=\"nan\"/></NORDAVEL>" },
+        { "trim 1e999", declaration + "<NORDAVEL><PARAM id=\"trim\" value=\"1e999\"/></NORDAVEL>" },
+        { "phase inf", declaration + "<NORDAVEL><PARAM id=\"phase\" value=\"inf\"/></NORDAVEL>" },
+        { "an attribute twice", declaration + "<NORDAVEL><PARAM id=\"trim\" value=\"1\" value=\"5\"/></NORDAVEL>" },
+        { "overlong UTF-8", declaration + "<NORDAVEL><NOTE t=\"\xc0\xaf\"/>" + params + "</NORDAVEL>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto component = xmlChunk (c.text);
+        const juce::MemoryBlock block (component.data(), component.size());
+        writeFile (temp.file ("state.bin"), xmlChunk ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <VST3PluginState><IComponent>"
+                                                      + block.toBase64Encoding().toStdString()
+                                                      + "</IComponent></VST3PluginState>"));
+
+        const auto run = runHost ({ "state", bundlePath(), "--load", temp.file ("state.bin"), "--change", "trim=3" }, 30);
+        ASSERT_HOST_OK (run);
+        EXPECT_EQ (run["restored.TRIM"], "3.0");
+        EXPECT_EQ (run["restored.PHASE"], "Off");
+
+        for (const char* key : { "restored.TRIM.normalised", "restored.PHASE.normalised" })
+            EXPECT_TRUE (std::isfinite (run.number (key))) << key << ": " << run[key];
+    }
 }
 
 } // namespace

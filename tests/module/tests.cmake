@@ -16,3 +16,6 @@ target_compile_definitions(${test_target} PRIVATE NORDAVEL_RESOURCES_DIR="${CMAK
 
 # The window's help, once in each display language.
 nordavel_add_language_tests(${test_target} module ModuleHelp)
+
+# Host chunks saved by earlier builds, which later builds must keep restoring.
+target_compile_definitions(${test_target} PRIVATE NORDAVEL_MODULE_SAVED_STATES_DIR="${dir}/saved-states")
