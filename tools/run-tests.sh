@@ -2,7 +2,7 @@
 # Builds NORDAVEL with its tests and runs them: the unit, module and editor
 # tests in Release, the module in Ardour, then the threaded tests again under
 # ThreadSanitizer, the unit and editor tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the Windows module under wine.
+# UndefinedBehaviorSanitizer, the fuzz targets, and the Windows module under wine.
 # Usage: tools/run-tests.sh [build-dir]
 set -euo pipefail
 
@@ -46,6 +46,10 @@ cmake --build "$asan_build" --parallel "$jobs" --target nordavel_engine_tests no
 (cd "$asan_build" && \
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --output-on-failure --parallel "$jobs" --timeout 900 -L '^(engine|loudness|kit|editorparts|editor)$')
+
+# Damaged saved states and hostile audio: the fuzz targets replay their corpus
+# and fuzz briefly with a fixed seed.
+"$root/tools/test-fuzz.sh" "${build}-fuzz"
 
 # The Windows module: cross-built with Debian's mingw-w64 and tested under wine.
 "$root/tools/test-windows.sh" "${build}-windows" "$build"
