@@ -46,11 +46,8 @@ cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; f
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
-    display=":$(( 500 + RANDOM % 400 ))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY="$display"
-    sleep 1
+    . "$(dirname "$0")/private-xvfb.sh"
+    start_private_xvfb "$out_dir"
 fi
 
 echo

@@ -16,12 +16,10 @@ jobs="$(nproc)"
 
 # The editor tests and the test host need an X server.
 if [ -z "${DISPLAY:-}" ]; then
-    display=":$(( 90 + RANDOM % 400 ))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-    xvfb_pid=$!
-    trap 'kill $xvfb_pid 2> /dev/null || true' EXIT
-    export DISPLAY="$display"
-    sleep 1
+    . "$root/tools/private-xvfb.sh"
+    xvfb_dir="$(mktemp -d)"
+    trap 'kill $xvfb_pid 2> /dev/null || true; rm -rf "$xvfb_dir"' EXIT
+    start_private_xvfb "$xvfb_dir"
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -78,21 +78,11 @@ cp "$here/ardour/test-tone.lua" "$XDG_CONFIG_HOME/ardour7/scripts/"
 
 # The plug-in's framework opens an X display when it loads: give it a private
 # server on a free display number, never a display nobody gave.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2> /dev/null || break
-    sleep 0.05
-done
-if [ ! -s "$work/display" ]; then
-    echo "test-ardour: FAILED: Xvfb did not start" >&2
-    cat "$work/xvfb.log" >&2
+. "$here/private-xvfb.sh"
+if ! start_private_xvfb "$work" 800x600x24; then
+    echo "test-ardour: FAILED: no X server" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$work/display")"
 
 # Runs a command under a time limit in the background, so that a signal to this
 # script reaches the trap at once and the trap can end the command.

@@ -70,12 +70,10 @@ fi
 stop_wine() { WINEPREFIX="$build/wineprefix" "$(dirname "$wine")/wineserver" -k 2> /dev/null || true; }
 
 if [ -z "${DISPLAY:-}" ]; then
-    display=":$(( 90 + RANDOM % 400 ))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-    xvfb_pid=$!
+    . "$root/tools/private-xvfb.sh"
+    xvfb_pid=""
     trap 'stop_wine; kill $xvfb_pid 2> /dev/null || true' EXIT
-    export DISPLAY="$display"
-    sleep 1
+    start_private_xvfb "$build"
 else
     trap stop_wine EXIT
 fi
@@ -92,12 +90,7 @@ check "version resource ($version_lines)" test "$version_lines" = \
     "module.file_version: 0.1.0 module.product_version: 0.1.0 module.fixed_file_version: 0.1.0.0 module.fixed_product_version: 0.0.0.0 "
 
 # --- unit tests ---------------------------------------------------------------
-# Two engine tests of the posted learn finish are left out under wine: there
-# the update they post is never delivered to the test's message loop (the
-# module's own learn finish on a transport stop is delivered; see the module
-# tests below).
-check "engine tests" "$wine" "$build/cmake/tests/nordavel_engine_tests.exe" \
-    --gtest_filter='-Learn.TransportRoads:Learn.PrepareDuringALearnReturnsToIdleAndKeepsTheLastResult' --gtest_brief=1
+check "engine tests" "$wine" "$build/cmake/tests/nordavel_engine_tests.exe" --gtest_brief=1
 check "loudness tests" "$wine" "$build/cmake/tests/nordavel_loudness_tests.exe" --gtest_brief=1
 
 # --- module tests through nordavel-host.exe --------------------------------------
