@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "FontAdapter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -64,37 +65,60 @@ void openAndClose (NordavelProcessor& processor)
     editor.reset();
     pumpMessages (5);
 }
+
+// The framework's text caches keep fonts, and through them the typefaces of
+// windows already closed, until newer entries push them out: JUCE 8 keeps the
+// last 128 glyphs and the last 128 arrangements of each kind of text drawing,
+// which hold a few megabytes of typefaces for hundreds of openings. Emptying
+// what can be emptied and pushing the rest out with texts in a font the test
+// holds puts the caches in the same state before and after the openings, so
+// the count shows only what the windows themselves left behind.
+void settleTextCaches (const juce::Font& font)
+{
+    juce::Typeface::clearTypefaceCache();
+
+    juce::Image image (juce::Image::ARGB, 200, 40, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.setFont (font);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto text = juce::String (i);
+        g.drawSingleLineText (text, 0, 20);
+        g.drawMultiLineText (text, 0, 20, 200);
+        g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f), juce::Justification::centred, false);
+    }
+}
 } // namespace
 
-TEST (EditorLifetime, OpeningAndClosingFiftyTimesLeavesNothingBehind)
+// A window kept per opening, or a timer, listener or typeface that it leaves
+// behind, grows the count by at least one per opening without bound; what the
+// framework keeps (its singletons, its bounded caches) does not.
+TEST (EditorLifetime, OpeningAndClosingManyTimesLeavesNothingBehind)
 {
     NordavelProcessor processor;
 
-    // The framework's caches fill on the first openings. Its glyph cache grows
-    // in steps while the window's texts do not fit, so draw them a few
-    // hundred times first.
+    // Fills the framework's singletons and the kit's typeface slots.
     for (int i = 0; i < 5; ++i)
         openAndClose (processor);
 
-    {
-        NordavelEditor editor (processor);
+    const juce::Typeface::Ptr heldTypeface = VexmoorTheme::monoTypeface();
+    ASSERT_NE (heldTypeface, nullptr);
+    const auto font = VexmoorTheme::detail::makeFont (heldTypeface, 13.0f);
 
-        for (int i = 0; i < 300; ++i)
-            render (editor);
-    }
-
+    constexpr int openings = 60;
+    settleTextCaches (font);
     pumpMessages (50);
     const auto before = liveAllocations.load();
 
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < openings; ++i)
         openAndClose (processor);
 
+    settleTextCaches (font);
     pumpMessages (50);
     const auto after = liveAllocations.load();
 
-    // One window holds hundreds of allocations; a leak of any of its parts
-    // would leave at least one per opening.
-    EXPECT_LT (after - before, 50) << "live allocations went from " << before << " to " << after;
+    EXPECT_LT (after - before, openings) << "live allocations went from " << before << " to " << after;
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
     // Closing leaves the typefaces loaded.
