@@ -54,13 +54,13 @@ using namespace nordavel::test;
 
 namespace
 {
-void openAndClose (NordavelProcessor& processor)
+void openAndClose (NordavelProcessor& processor, int openMs = 5)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     editor->setTopLeftPosition (4000, 4000);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    pumpMessages (5);
+    pumpMessages (openMs);
     processor.editorBeingDeleted (editor.get());
     editor.reset();
     pumpMessages (5);
@@ -68,8 +68,8 @@ void openAndClose (NordavelProcessor& processor)
 
 // The framework's text caches keep fonts, and through them the typefaces of
 // windows already closed, until newer entries push them out: JUCE 8 keeps the
-// last 128 glyphs and the last 128 arrangements of each kind of text drawing,
-// which hold a few megabytes of typefaces for hundreds of openings. Emptying
+// last 128 glyphs and the last 128 arrangements of each of the four kinds of
+// text drawing, a few megabytes of typefaces after hundreds of openings. Emptying
 // what can be emptied and pushing the rest out with texts in a font the test
 // holds puts the caches in the same state before and after the openings, so
 // the count shows only what the windows themselves left behind.
@@ -87,6 +87,7 @@ void settleTextCaches (const juce::Font& font)
         g.drawSingleLineText (text, 0, 20);
         g.drawMultiLineText (text, 0, 20, 200);
         g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f), juce::Justification::centred, false);
+        g.drawFittedText (text, juce::Rectangle<int> (0, 0, 200, 40), juce::Justification::centred, 1);
     }
 }
 } // namespace
@@ -98,27 +99,36 @@ TEST (EditorLifetime, OpeningAndClosingManyTimesLeavesNothingBehind)
 {
     NordavelProcessor processor;
 
-    // Fills the framework's singletons and the kit's typeface slots.
+    // Fills the framework's singletons and the kit's typeface slots, and
+    // paints a window once: whether a short opening gets painted depends on
+    // timing, and the first painting loads what the framework keeps for good.
     for (int i = 0; i < 5; ++i)
         openAndClose (processor);
+
+    openAndClose (processor, 300);
 
     const juce::Typeface::Ptr heldTypeface = VexmoorTheme::monoTypeface();
     ASSERT_NE (heldTypeface, nullptr);
     const auto font = VexmoorTheme::detail::makeFont (heldTypeface, 13.0f);
 
-    constexpr int openings = 60;
-    settleTextCaches (font);
-    pumpMessages (50);
-    const auto before = liveAllocations.load();
+    // Live allocations after a round of openings, the caches settled.
+    constexpr int openings = 50;
+    const auto countAfterOpenings = [&]
+    {
+        for (int i = 0; i < openings; ++i)
+            openAndClose (processor);
 
-    for (int i = 0; i < openings; ++i)
-        openAndClose (processor);
+        settleTextCaches (font);
+        pumpMessages (50);
+        return liveAllocations.load();
+    };
 
-    settleTextCaches (font);
-    pumpMessages (50);
-    const auto after = liveAllocations.load();
+    // The first round still sees the framework settle (JUCE 7 frees some of
+    // what it built for the warm-up); the second compares like with like.
+    const auto first = countAfterOpenings();
+    const auto second = countAfterOpenings();
 
-    EXPECT_LT (after - before, openings) << "live allocations went from " << before << " to " << after;
+    EXPECT_LT (second - first, openings) << "live allocations went from " << first << " to " << second;
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
     // Closing leaves the typefaces loaded.

@@ -1,5 +1,7 @@
 #include "HostRun.h"
 
+#include "PrivateXServer.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -12,6 +14,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace moduletest
 {
@@ -65,9 +69,53 @@ static void parseLines (HostRun& run)
     }
 }
 
+// The host starts JUCE's GUI side, which without DISPLAY tries ":0.0": often
+// another test program's private server, which may go away mid-run. So the
+// host gets an X server of this program's own, started on the first run, or
+// the one DISPLAY names when Xvfb is missing.
+static std::string hostDisplay()
+{
+    static const nordavel::test::PrivateXServer server;
+
+    if (! server.display().empty())
+        return server.display();
+
+    const auto* given = std::getenv ("DISPLAY");
+    return given != nullptr ? given : "";
+}
+
 HostRun runHost (const std::vector<std::string>& args, int timeoutSeconds)
 {
     HostRun run;
+    const auto display = hostDisplay();
+
+    if (display.empty())
+    {
+        run.output = "no X server for nordavel-host: Xvfb could not be started and DISPLAY is not set";
+        return run;
+    }
+
+    std::vector<std::string> environment { "DISPLAY=" + display };
+
+    for (auto** e = environ; *e != nullptr; ++e)
+        if (std::string (*e).rfind ("DISPLAY=", 0) != 0)
+            environment.emplace_back (*e);
+
+    std::vector<char*> envp;
+
+    for (auto& e : environment)
+        envp.push_back (e.data());
+
+    envp.push_back (nullptr);
+
+    std::vector<char*> argv;
+    argv.push_back (const_cast<char*> (hostPath().c_str()));
+
+    for (auto& a : args)
+        argv.push_back (const_cast<char*> (a.c_str()));
+
+    argv.push_back (nullptr);
+
     int fds[2];
 
     if (pipe (fds) != 0)
@@ -82,14 +130,7 @@ HostRun runHost (const std::vector<std::string>& args, int timeoutSeconds)
         close (fds[0]);
         close (fds[1]);
 
-        std::vector<char*> argv;
-        argv.push_back (const_cast<char*> (hostPath().c_str()));
-
-        for (auto& a : args)
-            argv.push_back (const_cast<char*> (a.c_str()));
-
-        argv.push_back (nullptr);
-        execv (hostPath().c_str(), argv.data());
+        execve (hostPath().c_str(), argv.data(), envp.data());
         _exit (127);
     }
 

@@ -18,14 +18,6 @@ namespace
 class ModuleLearnTest : public ModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        ModuleTest::SetUp();
-
-        if (! IsSkipped() && std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "LEARN needs an X display";
-    }
-
     HostRun learn (std::vector<std::string> options)
     {
         std::vector<std::string> args { "learn", bundlePath(), "--replay" };
