@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,10 +122,17 @@ HostRun runHost (const std::vector<std::string>& args, int timeoutSeconds)
     if (pipe (fds) != 0)
         return run;
 
+    const auto parent = getpid();
     const auto pid = fork();
 
     if (pid == 0)
     {
+        // The host goes with the test program, as its X server does.
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        if (getppid() != parent)
+            _exit (127);
+
         dup2 (fds[1], STDOUT_FILENO);
         dup2 (fds[1], STDERR_FILENO);
         close (fds[0]);
