@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing NORDAVEL needs on Debian 12.
+# Installs what building and testing NORDAVEL needs on Debian 12, and the
+# packages named as arguments.
+# Usage: tools/install-deps.sh [package...]
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev
     xvfb xauth
+    "$@"
 )
 
 missing=()
