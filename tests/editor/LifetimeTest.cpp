@@ -1,3 +1,4 @@
+#include "BinaryData.h"
 #include "EditorTestSupport.h"
 #include "FontAdapter.h"
 
@@ -69,27 +70,36 @@ void openAndClose (NordavelProcessor& processor, int openMs = 5)
 // The framework's text caches keep fonts, and through them the typefaces of
 // windows already closed, until newer entries push them out: JUCE 8 keeps the
 // last 128 glyphs and the last 128 arrangements of each of the four kinds of
-// text drawing, a few megabytes of typefaces after hundreds of openings. Emptying
-// what can be emptied and pushing the rest out with texts in a font the test
-// holds puts the caches in the same state before and after the openings, so
-// the count shows only what the windows themselves left behind.
-void settleTextCaches (const juce::Font& font)
+// text drawing, a few megabytes of typefaces after hundreds of openings.
+// Emptying what can be emptied and pushing the rest out with texts in a
+// typeface of the test's own puts the caches in the same state at each
+// settling, so a count shows only what the windows themselves left behind.
+class TextCaches
 {
-    juce::Typeface::clearTypefaceCache();
-
-    juce::Image image (juce::Image::ARGB, 200, 40, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.setFont (font);
-
-    for (int i = 0; i < 1000; ++i)
+public:
+    void settle() const
     {
-        const auto text = juce::String (i);
-        g.drawSingleLineText (text, 0, 20);
-        g.drawMultiLineText (text, 0, 20, 200);
-        g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f), juce::Justification::centred, false);
-        g.drawFittedText (text, juce::Rectangle<int> (0, 0, 200, 40), juce::Justification::centred, 1);
+        juce::Typeface::clearTypefaceCache();
+
+        juce::Image image (juce::Image::ARGB, 200, 40, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.setFont (font);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto text = juce::String (i);
+            g.drawSingleLineText (text, 0, 20);
+            g.drawMultiLineText (text, 0, 20, 200);
+            g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f), juce::Justification::centred, false);
+            g.drawFittedText (text, juce::Rectangle<int> (0, 0, 200, 40), juce::Justification::centred, 1);
+        }
     }
-}
+
+private:
+    const juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::JetBrainsMonoRegular_ttf,
+                                                                                 BinaryData::JetBrainsMonoRegular_ttfSize);
+    const juce::Font font = VexmoorTheme::detail::makeFont (typeface, 13.0f);
+};
 } // namespace
 
 // A window kept per opening, or a timer, listener or typeface that it leaves
@@ -106,10 +116,7 @@ TEST (EditorLifetime, OpeningAndClosingManyTimesLeavesNothingBehind)
         openAndClose (processor);
 
     openAndClose (processor, 300);
-
-    const juce::Typeface::Ptr heldTypeface = VexmoorTheme::monoTypeface();
-    ASSERT_NE (heldTypeface, nullptr);
-    const auto font = VexmoorTheme::detail::makeFont (heldTypeface, 13.0f);
+    const TextCaches caches;
 
     // Live allocations after a round of openings, the caches settled.
     constexpr int openings = 50;
@@ -118,7 +125,7 @@ TEST (EditorLifetime, OpeningAndClosingManyTimesLeavesNothingBehind)
         for (int i = 0; i < openings; ++i)
             openAndClose (processor);
 
-        settleTextCaches (font);
+        caches.settle();
         pumpMessages (50);
         return liveAllocations.load();
     };
@@ -140,7 +147,9 @@ TEST (EditorLifetime, OpeningAndClosingManyTimesLeavesNothingBehind)
 TEST (EditorLifetime, AWindowHoldsItsPartsOnlyWhileOpen)
 {
     NordavelProcessor processor;
+    const TextCaches caches;
     openAndClose (processor);
+    caches.settle();
     pumpMessages (20);
 
     const auto closed = liveAllocations.load();
@@ -148,6 +157,7 @@ TEST (EditorLifetime, AWindowHoldsItsPartsOnlyWhileOpen)
     const auto open = liveAllocations.load();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
+    caches.settle();
     pumpMessages (20);
 
     // The counter sees the window, so the check above is not vacuous.
