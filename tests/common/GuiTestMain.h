@@ -37,7 +37,7 @@ public:
             return;
 
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                  "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE" })
+                            "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE" })
             XInternAtom (display, name, False);
 
         XSync (display, False);
