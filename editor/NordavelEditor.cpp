@@ -3,6 +3,8 @@
 #include "BinaryData.h"
 #include "HelpTexts.h"
 
+#include <functional>
+
 namespace
 {
 namespace colours
@@ -150,7 +152,7 @@ void NordavelEditor::PanelButton::setLit (bool shouldBeLit)
 void NordavelEditor::PanelButton::setFontHeight (float height)
 {
     // A NaN on either side compares unequal, so it counts as a change.
-    if (height == fontHeight)
+    if (std::equal_to<> {} (height, fontHeight))
         return;
 
     fontHeight = height;
@@ -478,7 +480,7 @@ void NordavelEditor::paint (juce::Graphics& g)
     for (const auto v : scaleValues)
     {
         const auto y = meterY (v);
-        const bool zero = (v == 0.0f);
+        const bool zero = std::equal_to<> {} (v, 0.0f);
         const float thickness = zero ? 2.0f : 1.0f;
 
         g.setColour (zero ? colours::lime : colours::controlOutline);

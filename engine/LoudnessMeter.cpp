@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -566,10 +567,10 @@ void LoudnessMeter::closeSubBlock() noexcept
     momentaryLufs = ringFill >= momentarySubBlocks ? (float) loudnessOf (momentaryEnergy400) : noLoudness;
     shortTermLufs = ringFill >= shortTermSubBlocks ? (float) loudnessOf (shortTermEnergy) : noLoudness;
 
-    if (momentaryLufs != noLoudness && subBlocksSinceReset >= momentarySubBlocks && momentaryLufs > maxMomentaryLufs)
+    if (std::not_equal_to<> {} (momentaryLufs, noLoudness) && subBlocksSinceReset >= momentarySubBlocks && momentaryLufs > maxMomentaryLufs)
         maxMomentaryLufs = momentaryLufs;
 
-    if (shortTermLufs != noLoudness && subBlocksSinceReset >= shortTermSubBlocks && shortTermLufs > maxShortTermLufs)
+    if (std::not_equal_to<> {} (shortTermLufs, noLoudness) && subBlocksSinceReset >= shortTermSubBlocks && shortTermLufs > maxShortTermLufs)
         maxShortTermLufs = shortTermLufs;
 
     if (subBlocksSinceReset >= momentarySubBlocks

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -26,7 +27,7 @@ void TrimRamp::prepare (double sampleRate) noexcept
 
 void TrimRamp::setTrimDb (float trimDb) noexcept
 {
-    if (trimDb == lastTrimDb)
+    if (std::equal_to<> {} (trimDb, lastTrimDb))
         return;
 
     lastTrimDb = trimDb;

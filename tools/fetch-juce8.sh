@@ -29,5 +29,5 @@ rm -rf "$work" && mkdir -p "$work"
 (cd "$work" && apt-get "${apt_opts[@]}" -qq --download-only source juce/trixie < /dev/null >&2)
 dsc="$(ls "$work"/juce_*.dsc | head -n 1)"
 rm -rf "$tree"
-dpkg-source --no-check -x "$dsc" "$tree" >&2
+dpkg-source --no-check --no-copy -x "$dsc" "$tree" >&2
 echo "$tree"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing NORDAVEL needs on Debian 12, and any
-# further packages named as arguments.
+# Installs what building and testing NORDAVEL needs on Debian 12, and the
+# packages named as arguments.
+# Usage: tools/install-deps.sh [package...]
 set -euo pipefail
 
 packages=(

@@ -8,55 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "PrivateXServer.h"
+
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 
 namespace nordavel::test
 {
-// The tests open windows, take the keyboard focus and click. A program running
-// beside them on the same X server (ctest runs in parallel) would take the
-// focus away at a random moment, so each run gets an X server of its own when
-// Xvfb is there, and uses DISPLAY otherwise.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        const juce::StringArray command { "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24" };
-
-        if (! server.start (command, juce::ChildProcess::wantStdOut))
-            return;
-
-        // Xvfb picks a free display number and writes it on a line of its own.
-        juce::String number;
-        char c = 0;
-
-        while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
-            number << c;
-
-        if (number.isNotEmpty() && number.containsOnly ("0123456789"))
-            setenv ("DISPLAY", (":" + number).toRawUTF8(), 1);
-        else
-            server.kill();
-    }
-
-    ~PrivateXServer()
-    {
-        if (server.isRunning())
-        {
-            server.kill();
-            server.waitForProcessToFinish (1000);
-        }
-    }
-
-private:
-    juce::ChildProcess server;
-
-    JUCE_DECLARE_NON_COPYABLE (PrivateXServer)
-};
-
 // A bare X server (no window manager) has interned none of the window
 // manager's atoms. The framework looks those up without creating them and
 // then uses some unchecked as property names, which the server refuses with
@@ -76,7 +37,7 @@ public:
             return;
 
         for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                  "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE" })
+                            "WM_STATE", "WM_CHANGE_STATE", "_NET_WM_STATE" })
             XInternAtom (display, name, False);
 
         XSync (display, False);
@@ -94,10 +55,27 @@ private:
     JUCE_DECLARE_NON_COPYABLE (WindowManagerAtoms)
 };
 
+// The tests open windows, take the keyboard focus and click. A program running
+// beside them on the same X server (ctest runs in parallel) would take the
+// focus away at a random moment, so each run gets an X server of its own, or
+// uses the one DISPLAY names when Xvfb is missing. Never anything else: with
+// no DISPLAY the framework would try ":0.0", which may be another program's.
 // JUCE's shutdown (and its leak detector) runs before the X server goes.
 inline int runGuiTests (int argc, char** argv)
 {
     const PrivateXServer server;
+
+    if (! server.display().empty())
+        setenv ("DISPLAY", server.display().c_str(), 1);
+
+    const auto* display = std::getenv ("DISPLAY");
+
+    if (display == nullptr || *display == 0)
+    {
+        std::fprintf (stderr, "No X server: Xvfb could not be started and DISPLAY is not set.\n");
+        return 1;
+    }
+
     const WindowManagerAtoms atoms;
     int result = 0;
 

@@ -1,4 +1,6 @@
+#include "BinaryData.h"
 #include "EditorTestSupport.h"
+#include "FontAdapter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -53,48 +55,87 @@ using namespace nordavel::test;
 
 namespace
 {
-void openAndClose (NordavelProcessor& processor)
+void openAndClose (NordavelProcessor& processor, int openMs = 5)
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     editor->setTopLeftPosition (4000, 4000);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    pumpMessages (5);
+    pumpMessages (openMs);
     processor.editorBeingDeleted (editor.get());
     editor.reset();
     pumpMessages (5);
 }
+
+// The framework's text caches keep fonts, and through them the typefaces of
+// windows already closed, until newer entries push them out: JUCE 8 keeps the
+// last 128 glyphs and the last 128 arrangements of each of the four kinds of
+// text drawing, a few megabytes of typefaces after hundreds of openings.
+// Emptying what can be emptied and pushing the rest out with texts in a
+// typeface of the test's own puts the caches in the same state at each
+// settling, so a count shows only what the windows themselves left behind.
+class TextCaches
+{
+public:
+    void settle() const
+    {
+        juce::Typeface::clearTypefaceCache();
+
+        juce::Image image (juce::Image::ARGB, 200, 40, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.setFont (font);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            const auto text = juce::String (i);
+            g.drawSingleLineText (text, 0, 20);
+            g.drawMultiLineText (text, 0, 20, 200);
+            g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, 200.0f, 40.0f), juce::Justification::centred, false);
+            g.drawFittedText (text, juce::Rectangle<int> (0, 0, 200, 40), juce::Justification::centred, 1);
+        }
+    }
+
+private:
+    const juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::JetBrainsMonoRegular_ttf,
+                                                                                 BinaryData::JetBrainsMonoRegular_ttfSize);
+    const juce::Font font = VexmoorTheme::detail::makeFont (typeface, 13.0f);
+};
 } // namespace
 
-TEST (EditorLifetime, OpeningAndClosingFiftyTimesLeavesNothingBehind)
+// A window kept per opening, or a timer, listener or typeface that it leaves
+// behind, grows the count by at least one per opening without bound; what the
+// framework keeps (its singletons, its bounded caches) does not.
+TEST (EditorLifetime, OpeningAndClosingManyTimesLeavesNothingBehind)
 {
     NordavelProcessor processor;
 
-    // The framework's caches fill on the first openings. Its glyph cache grows
-    // in steps while the window's texts do not fit, so draw them a few
-    // hundred times first.
+    // Fills the framework's singletons and the kit's typeface slots, and
+    // paints a window once: whether a short opening gets painted depends on
+    // timing, and the first painting loads what the framework keeps for good.
     for (int i = 0; i < 5; ++i)
         openAndClose (processor);
 
+    openAndClose (processor, 300);
+    const TextCaches caches;
+
+    // Live allocations after a round of openings, the caches settled.
+    constexpr int openings = 50;
+    const auto countAfterOpenings = [&]
     {
-        NordavelEditor editor (processor);
+        for (int i = 0; i < openings; ++i)
+            openAndClose (processor);
 
-        for (int i = 0; i < 300; ++i)
-            render (editor);
-    }
+        caches.settle();
+        pumpMessages (50);
+        return liveAllocations.load();
+    };
 
-    pumpMessages (50);
-    const auto before = liveAllocations.load();
+    // The first round still sees the framework settle (JUCE 7 frees some of
+    // what it built for the warm-up); the second compares like with like.
+    const auto first = countAfterOpenings();
+    const auto second = countAfterOpenings();
 
-    for (int i = 0; i < 50; ++i)
-        openAndClose (processor);
-
-    pumpMessages (50);
-    const auto after = liveAllocations.load();
-
-    // One window holds hundreds of allocations; a leak of any of its parts
-    // would leave at least one per opening.
-    EXPECT_LT (after - before, 50) << "live allocations went from " << before << " to " << after;
+    EXPECT_LT (second - first, openings) << "live allocations went from " << first << " to " << second;
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 
     // Closing leaves the typefaces loaded.
@@ -106,7 +147,9 @@ TEST (EditorLifetime, OpeningAndClosingFiftyTimesLeavesNothingBehind)
 TEST (EditorLifetime, AWindowHoldsItsPartsOnlyWhileOpen)
 {
     NordavelProcessor processor;
+    const TextCaches caches;
     openAndClose (processor);
+    caches.settle();
     pumpMessages (20);
 
     const auto closed = liveAllocations.load();
@@ -114,6 +157,7 @@ TEST (EditorLifetime, AWindowHoldsItsPartsOnlyWhileOpen)
     const auto open = liveAllocations.load();
     processor.editorBeingDeleted (editor.get());
     editor.reset();
+    caches.settle();
     pumpMessages (20);
 
     // The counter sees the window, so the check above is not vacuous.

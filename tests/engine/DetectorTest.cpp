@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -96,7 +97,7 @@ TEST (VuLevelDetector, ScaleAddsLeftToRight)
         const double m = std::pow (10.0, k / 7.0);
         const double leftToRight = ((10.0 * std::log10 (m)) + 3.0103) + 18.0;
         EXPECT_EQ (nordavel::vuFromMeanSquare (m), leftToRight) << m;
-        differ += (10.0 * std::log10 (m)) + 21.0103 != leftToRight ? 1 : 0;
+        differ += std::not_equal_to<> {} ((10.0 * std::log10 (m)) + 21.0103, leftToRight) ? 1 : 0;
     }
 
     EXPECT_GT (differ, 0);   // the folded form would have been caught

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -12,7 +13,7 @@ namespace
 // The same bits, or NaN on both sides: a NaN sample leaves NaNs in the ring.
 bool same (double a, double b)
 {
-    return a == b || (std::isnan (a) && std::isnan (b));
+    return std::equal_to<> {} (a, b) || (std::isnan (a) && std::isnan (b));
 }
 
 // The per-sample steps in their plain order: one channel at a time, each

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -236,7 +237,7 @@ TEST_P (LoudnessAbsoluteGate, ExactlyMinus70)
 
     // A mean energy that reads exactly -70 LUFS, held by the newest sub-block
     // alone so that the ring's sum over c.subBlocks entries is exact.
-    const auto fits = [length] (double e) { return 10.0 * std::log10 (e) - 0.691 == -70.0 && (e * length) / length == e; };
+    const auto fits = [length] (double e) { return std::equal_to<> {} (10.0 * std::log10 (e) - 0.691, -70.0) && std::equal_to<> {} ((e * length) / length, e); };
     double m = std::pow (10.0, (-70.0 + 0.691) / 10.0);
 
     for (int i = 0; i < 200; ++i)

@@ -3,8 +3,12 @@
 
 #include "HostRun.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace moduletest
 {
@@ -75,20 +79,26 @@ TEST_F (ModuleDescription, LoadsWithItsIdentity)
 
 TEST_F (ModuleDescription, HasTheComponentAndTheControllerClass)
 {
+    // JUCE 8's wrapper adds a class of its own that tells hosts which older
+    // plug-ins this one replaces.
+    std::vector<std::pair<std::string, std::string>> expected { { "Audio Module Class", "Fx" },
+                                                                { "Component Controller Class", "Fx" } };
+   #if JUCE_MAJOR_VERSION >= 8
+    expected.push_back ({ "Plugin Compatibility Class", "" });
+   #endif
+
     const auto& d = description();
-    ASSERT_EQ (d["factory.classes"], "2");
+    ASSERT_EQ (d["factory.classes"], std::to_string (expected.size()));
 
-    const char* const categories[] = { "Audio Module Class", "Component Controller Class" };
-
-    for (int i = 0; i < 2; ++i)
+    for (size_t i = 0; i < expected.size(); ++i)
     {
         const auto prefix = "class." + std::to_string (i);
         SCOPED_TRACE (prefix);
-        EXPECT_EQ (d[prefix + ".category"], categories[i]);
+        EXPECT_EQ (d[prefix + ".category"], expected[i].first);
         EXPECT_EQ (d[prefix + ".name"], "NORDAVEL");
         EXPECT_EQ (d[prefix + ".vendor"], "Vexmoor Ostrel");
         EXPECT_EQ (d[prefix + ".version"], "1.1.0");
-        EXPECT_EQ (d[prefix + ".subcategories"], "Fx");
+        EXPECT_EQ (d[prefix + ".subcategories"], expected[i].second);
     }
 }
 

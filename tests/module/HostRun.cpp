@@ -1,5 +1,7 @@
 #include "HostRun.h"
 
+#include "PrivateXServer.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -10,8 +12,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace moduletest
 {
@@ -85,6 +90,21 @@ static void parseLines (HostRun& run)
     }
 }
 
+// The host starts JUCE's GUI side, which without DISPLAY tries ":0.0": often
+// another test program's private server, which may go away mid-run. So the
+// host gets an X server of this program's own, started on the first run, or
+// the one DISPLAY names when Xvfb is missing.
+static std::string hostDisplay()
+{
+    static const nordavel::test::PrivateXServer server;
+
+    if (! server.display().empty())
+        return server.display();
+
+    const auto* given = std::getenv ("DISPLAY");
+    return given != nullptr ? given : "";
+}
+
 // /tmp/x.wav -> Z:\tmp\x.wav, as wine maps the root directory.
 static std::string windowsPath (std::string arg)
 {
@@ -126,27 +146,56 @@ HostRun runBuiltHost (const std::vector<std::string>& args, int timeoutSeconds)
 static HostRun runProgram (std::vector<std::string> command, int timeoutSeconds)
 {
     HostRun run;
+    const auto display = hostDisplay();
+
+    if (display.empty())
+    {
+        run.output = "no X server for nordavel-host: Xvfb could not be started and DISPLAY is not set";
+        return run;
+    }
+
+    std::vector<std::string> settings { "DISPLAY=" + display };
+
+    for (auto** e = environ; *e != nullptr; ++e)
+        if (std::string (*e).rfind ("DISPLAY=", 0) != 0)
+            settings.emplace_back (*e);
+
+    std::vector<char*> envp;
+
+    for (auto& e : settings)
+        envp.push_back (e.data());
+
+    envp.push_back (nullptr);
+
+    std::vector<char*> argv;
+
+    for (auto& a : command)
+        argv.push_back (a.data());
+
+    argv.push_back (nullptr);
+
     int fds[2];
 
     if (pipe (fds) != 0)
         return run;
 
+    const auto parent = getpid();
     const auto pid = fork();
 
     if (pid == 0)
     {
+        // The host goes with the test program, as its X server does.
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        if (getppid() != parent)
+            _exit (127);
+
         dup2 (fds[1], STDOUT_FILENO);
         dup2 (fds[1], STDERR_FILENO);
         close (fds[0]);
         close (fds[1]);
 
-        std::vector<char*> argv;
-
-        for (auto& a : command)
-            argv.push_back (const_cast<char*> (a.c_str()));
-
-        argv.push_back (nullptr);
-        execv (command[0].c_str(), argv.data());
+        execve (argv[0], argv.data(), envp.data());
         _exit (127);
     }
 

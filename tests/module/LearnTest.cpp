@@ -18,14 +18,6 @@ namespace
 class ModuleLearnTest : public ModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        ModuleTest::SetUp();
-
-        if (! IsSkipped() && std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "LEARN needs an X display";
-    }
-
     HostRun learn (std::vector<std::string> options, const std::string& line1, const std::string& line2)
     {
         std::vector<std::string> args { "learn", bundlePath(), "--replay",

@@ -6,6 +6,7 @@
 #include "ScreenAccess.h"
 #include "TestSignal.h"
 
+#include <functional>
 #include <iostream>
 
 namespace nordavelhost
@@ -66,7 +67,7 @@ bool readPlayOptions (const CommandLine& cl, PlayOptions& options, juce::String&
         || ! cl.getSettings ("set", options.settings, error))
         return false;
 
-    if (channels != 1 && channels != 2)
+    if (! std::equal_to<> {} (channels, 1.0) && ! std::equal_to<> {} (channels, 2.0))
     {
         error = "--channels must be 1 or 2";
         return false;
