@@ -2,7 +2,8 @@
 # Builds NORDAVEL with its tests and runs them: the unit, module and editor
 # tests in Release, the module in Ardour, then the threaded tests again under
 # ThreadSanitizer, the unit and editor tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets, and the Windows module under wine.
+# UndefinedBehaviorSanitizer, everything again on JUCE 8, the fuzz targets, and
+# the Windows module under wine.
 # Usage: tools/run-tests.sh [build-dir]
 set -euo pipefail
 
@@ -14,14 +15,7 @@ jobs="$(nproc)"
 
 "$root/tools/install-deps.sh"
 
-# The editor tests and the test host need an X server.
-if [ -z "${DISPLAY:-}" ]; then
-    . "$root/tools/private-xvfb.sh"
-    xvfb_dir="$(mktemp -d)"
-    trap 'kill $xvfb_pid 2> /dev/null || true; rm -rf "$xvfb_dir"' EXIT
-    start_private_xvfb "$xvfb_dir"
-fi
-
+# Every test program and leg that needs an X server starts its own.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
@@ -44,6 +38,10 @@ cmake --build "$asan_build" --parallel "$jobs" --target nordavel_engine_tests no
 (cd "$asan_build" && \
     ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     ctest --output-on-failure --parallel "$jobs" --timeout 900 -L '^(engine|loudness|kit|editorparts|editor)$')
+
+# Everything again on Debian 13's JUCE 8, in Release, and its module in Ardour.
+"$root/tools/test-juce8.sh" "${build}-juce8"
+"$root/tools/test-ardour.sh" "${build}-juce8/Nordavel_artefacts/Release/VST3/NORDAVEL.vst3"
 
 # Damaged saved states and hostile audio: the fuzz targets replay their corpus
 # and fuzz briefly with a fixed seed.
