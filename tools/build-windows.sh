@@ -19,17 +19,7 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
     juce-modules-source googletest
 )
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq < /dev/null
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" < /dev/null
-fi
+"$root/tools/install-deps.sh" "${packages[@]}"
 
 # --- libpng and libjpeg-turbo, static, from Debian 12's source packages -----
 deps="$build/deps"
@@ -39,23 +29,7 @@ wanted_deps="libpng1.6/bookworm libjpeg-turbo/bookworm $(sha1sum "$toolchain" | 
 
 if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted_deps" ]; then
     rm -rf "$prefix" "$deps/src" "$deps/build"
-    apt_dir="$deps/apt"
-    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$deps/src"
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-        > "$apt_dir/sources.list"
-    apt_opts=(
-        -o "Dir::Etc::sourcelist=$apt_dir/sources.list"
-        -o "Dir::Etc::sourceparts=/dev/null"
-        -o "Dir::State::Lists=$apt_dir/lists"
-        -o "Dir::Cache=$apt_dir/cache"
-        -o "APT::Sandbox::User=root"
-    )
-    apt-get "${apt_opts[@]}" -qq update < /dev/null
-    (cd "$deps/src" && apt-get "${apt_opts[@]}" -qq --download-only source libpng1.6/bookworm libjpeg-turbo/bookworm < /dev/null)
-    for dsc in "$deps/src"/libpng1.6_*.dsc "$deps/src"/libjpeg-turbo_*.dsc; do
-        name="$(basename "$dsc" .dsc)"
-        dpkg-source --no-check -x "$dsc" "$deps/src/${name%%_*}" > /dev/null
-    done
+    "$root/tools/fetch-source-packages.sh" "$deps/src" bookworm libpng1.6 libjpeg-turbo
 
     common=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
             "-DCMAKE_INSTALL_PREFIX=$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON)

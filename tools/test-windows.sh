@@ -17,17 +17,7 @@ jobs="${NORDAVEL_JOBS:-$(nproc)}"
 wine="${NORDAVEL_WINE:-/usr/lib/wine/wine64}"
 
 packages=(wine64 xvfb xauth locales)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq < /dev/null
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" < /dev/null
-fi
+"$root/tools/install-deps.sh" "${packages[@]}"
 
 "$root/tools/build-windows.sh" "$build"
 cmake --build "$build/cmake" --parallel "$jobs" --target nordavel_engine_tests nordavel_loudness_tests
