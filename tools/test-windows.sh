@@ -54,11 +54,7 @@ check "zip holds the bundle" sh -c "unzip -l '$build'/NORDAVEL-*-win64-vst3.zip 
 
 # --- wine ------------------------------------------------------------------------
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    "$wine" wineboot --init > /dev/null 2>&1
-fi
 stop_wine() { WINEPREFIX="$build/wineprefix" "$(dirname "$wine")/wineserver" -k 2> /dev/null || true; }
-
 if [ -z "${DISPLAY:-}" ]; then
     . "$root/tools/private-xvfb.sh"
     xvfb_pid=""
@@ -66,6 +62,12 @@ if [ -z "${DISPLAY:-}" ]; then
     start_private_xvfb "$build"
 else
     trap stop_wine EXIT
+fi
+
+# The prefix is made on the X server the tests use: wine records the screen
+# it finds then (without one, 1024 x 768), and the pointer stays inside it.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    "$wine" wineboot --init > /dev/null 2>&1
 fi
 
 # A Japanese locale of our own: wine takes the display language from it.

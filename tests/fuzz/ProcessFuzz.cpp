@@ -8,6 +8,7 @@
 #include "AllocationCounter.h"
 #include "FuzzSupport.h"
 #include "NordavelProcessor.h"
+#include "TestSignals.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,21 +18,6 @@
 
 namespace
 {
-struct FuzzPlayHead final : juce::AudioPlayHead
-{
-    enum class Mode { playing, stopped, noPosition };
-    Mode mode = Mode::playing;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (mode == Mode::noPosition)
-            return {};
-
-        PositionInfo info;
-        info.setIsPlaying (mode == Mode::playing);
-        return info;
-    }
-};
 
 // Above this a finite sample may overflow under +24 dB of trim.
 constexpr float largestSafeSample = std::numeric_limits<float>::max() / 16.0f;
@@ -130,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     constexpr int blockSizes[] = { 512, 1, 7, 64, 256, 480, 1024, 4096 };
 
     NordavelProcessor p;
-    FuzzPlayHead head;
+    nordavel::test::TestPlayHead head;
+    head.mode = nordavel::test::TestPlayHead::Mode::playing;
     p.setPlayHead (&head);
 
     int channels = in.ConsumeBool() ? 2 : 1;
@@ -195,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             case 8: p.handleUpdateNowIfNeeded(); checkFinite (p); break;
 
             case 9:
-                head.mode = (FuzzPlayHead::Mode) in.ConsumeIntegralInRange (0, 2);
+                head.mode = (nordavel::test::TestPlayHead::Mode) in.ConsumeIntegralInRange (0, 2);
                 p.setPlayHead (in.ConsumeIntegralInRange (0, 7) == 0 ? nullptr : &head);
                 break;
 

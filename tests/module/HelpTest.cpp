@@ -16,14 +16,6 @@ namespace
 class ModuleHelp : public ModuleTest
 {
 protected:
-    void SetUp() override
-    {
-        ModuleTest::SetUp();
-
-        if (! IsSkipped() && std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "the window needs a display";
-    }
-
     // The host may run elsewhere (another system) than this test's process,
     // so the language it should see is given when known.
     static HelpLanguage expectedLanguage()

@@ -93,15 +93,21 @@ static void parseLines (HostRun& run)
 // The host starts JUCE's GUI side, which without DISPLAY tries ":0.0": often
 // another test program's private server, which may go away mid-run. So the
 // host gets an X server of this program's own, started on the first run, or
-// the one DISPLAY names when Xvfb is missing.
+// the one DISPLAY names when Xvfb is missing. A host under a launcher (wine)
+// takes the display it was given: the launcher's desktop and pointer live on
+// the display its first program opened, for every program that follows.
 static std::string hostDisplay()
 {
+    const auto* given = std::getenv ("DISPLAY");
+
+    if (given != nullptr && ! environment ("NORDAVEL_TEST_HOST_LAUNCHER").empty())
+        return given;
+
     static const nordavel::test::PrivateXServer server;
 
     if (! server.display().empty())
         return server.display();
 
-    const auto* given = std::getenv ("DISPLAY");
     return given != nullptr ? given : "";
 }
 
