@@ -215,6 +215,8 @@ static HostRun runProgram (std::vector<std::string> command, int timeoutSeconds)
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (timeoutSeconds);
     char buffer[4096];
+    int status = 0;
+    bool reaped = false;
 
     for (;;)
     {
@@ -228,7 +230,7 @@ static HostRun runProgram (std::vector<std::string> command, int timeoutSeconds)
         }
 
         pollfd p { fds[0], POLLIN, 0 };
-        const auto ready = poll (&p, 1, (int) std::min<long long> (left, 1000));
+        const auto ready = poll (&p, 1, (int) std::min<long long> (left, 100));
 
         if (ready < 0 && errno != EINTR)
             break;
@@ -241,13 +243,23 @@ static HostRun runProgram (std::vector<std::string> command, int timeoutSeconds)
                 break;
 
             run.output.append (buffer, (size_t) n);
+            continue;
+        }
+
+        // A program the host started may hold the pipe open after the host is
+        // gone (wine's desktop does, for seconds): the run ends with the host,
+        // once nothing it wrote is left unread.
+        if (ready == 0 && waitpid (pid, &status, WNOHANG) == pid)
+        {
+            reaped = true;
+            break;
         }
     }
 
     close (fds[0]);
 
-    int status = 0;
-    waitpid (pid, &status, 0);
+    if (! reaped)
+        waitpid (pid, &status, 0);
     run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     parseLines (run);
     return run;
