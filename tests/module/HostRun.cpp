@@ -248,10 +248,22 @@ static HostRun runProgram (std::vector<std::string> command, int timeoutSeconds)
 
         // A program the host started may hold the pipe open after the host is
         // gone (wine's desktop does, for seconds): the run ends with the host,
-        // once nothing it wrote is left unread.
+        // once what it wrote before it ended is read.
         if (ready == 0 && waitpid (pid, &status, WNOHANG) == pid)
         {
             reaped = true;
+            pollfd rest { fds[0], POLLIN, 0 };
+
+            while (poll (&rest, 1, 0) > 0)
+            {
+                const auto n = read (fds[0], buffer, sizeof (buffer));
+
+                if (n <= 0)
+                    break;
+
+                run.output.append (buffer, (size_t) n);
+            }
+
             break;
         }
     }
