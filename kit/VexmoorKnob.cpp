@@ -3,6 +3,7 @@
 #include "VexmoorTheme.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace
@@ -239,7 +240,7 @@ void VexmoorKnob::hideValueEditor (bool applyValue)
 
             // One drag around the change, as the slider's own text box does, so an
             // attached parameter reaches the host inside one gesture.
-            if (value < getValue() || value > getValue())
+            if (std::not_equal_to<> {} (value, getValue()))
             {
                 const juce::Slider::ScopedDragNotification gesture (*this);
                 setValue (value, juce::sendNotificationSync);
